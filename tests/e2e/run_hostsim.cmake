@@ -1,0 +1,17 @@
+# Runs hostsim with ARGS; checks its exit code against EXIT, that every regex of EXPECT is in its
+# output and that no regex of REJECT is.
+execute_process(COMMAND ${HOSTSIM} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(all "${out}${err}")
+if(NOT rc EQUAL EXIT)
+  message(FATAL_ERROR "hostsim exited ${rc}, expected ${EXIT}\n${all}")
+endif()
+foreach(e IN LISTS EXPECT)
+  if(NOT all MATCHES "${e}")
+    message(FATAL_ERROR "output lacks \"${e}\"\n${all}")
+  endif()
+endforeach()
+foreach(r IN LISTS REJECT)
+  if(all MATCHES "${r}")
+    message(FATAL_ERROR "output has \"${r}\"\n${all}")
+  endif()
+endforeach()

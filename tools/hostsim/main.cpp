@@ -1,0 +1,231 @@
+// hostsim plays the host process: it fills the settings, loads the plug-ins with dlopen, runs what
+// they offer and reports what a compiler would show.
+#include <cfg/cfg.h>
+#include <msg/msg_internal_error.h>
+#include <sim/journal.h>
+#include <sim/settings.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int k_exit_ok = 0;
+constexpr int k_exit_design_errors = 1;
+constexpr int k_exit_bad_input = 2;
+constexpr int k_exit_internal_error = 3;
+
+const char* const k_usage =
+    "usage: hostsim [--ini FILE] [-s key=value]... [--lib-dir DIR] [--quiet] [--help]\n"
+    "\n"
+    "Plays the host compiler: fills the settings store, loads the plug-in libraries\n"
+    "(libclockseat, libskewtrim) with dlopen, and reports what they registered\n"
+    "(message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
+    "\n"
+    "  --ini FILE      read settings from an ini file (key=value lines)\n"
+    "  -s key=value    set one setting (after --ini, so it wins)\n"
+    "  --lib-dir DIR   where the plug-ins are (default: ../lib beside hostsim, then its own directory)\n"
+    "  --quiet         print only messages and the outcome\n"
+    "  --help          this text\n"
+    "\n"
+    "Messages are printed as a compiler prints them: \"Error (18218): ...\" with sub-messages\n"
+    "indented below. Exit codes: 0 completed without errors, 1 the design has errors,\n"
+    "2 bad input (option, file, setting), 3 internal error.\n";
+
+struct OPTIONS {
+    std::string ini;
+    std::vector<std::string> settings;
+    std::string lib_dir;
+    bool quiet = false;
+    bool help = false;
+};
+
+bool l_parse(int argc, char** argv, OPTIONS* o, std::string* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                *error = a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else if (a == "--quiet") {
+            o->quiet = true;
+        } else if (a == "--ini") {
+            const char* v = value("a file");
+            if (!v)
+                return false;
+            o->ini = v;
+        } else if (a == "-s") {
+            const char* v = value("key=value");
+            if (!v)
+                return false;
+            o->settings.push_back(v);
+        } else if (a == "--lib-dir") {
+            const char* v = value("a directory");
+            if (!v)
+                return false;
+            o->lib_dir = v;
+        } else {
+            *error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path l_exe_dir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path l_find_library(const OPTIONS& o, const std::string& file)
+{
+    std::vector<std::filesystem::path> dirs;
+    if (!o.lib_dir.empty())
+        dirs.push_back(o.lib_dir);
+    else
+        dirs = {l_exe_dir() / ".." / "lib", l_exe_dir()};
+    for (const auto& d : dirs)
+        if (std::filesystem::exists(d / file))
+            return d / file;
+    return dirs.front() / file;
+}
+
+const char* l_kind_name(MSG_POST_TYPE kind)
+{
+    switch (kind) {
+    case MSG_POST_TYPE_ERROR: return "Error";
+    case MSG_POST_TYPE_INFO: return "Info";
+    case MSG_POST_TYPE_WARNING: return "Warning";
+    case MSG_POST_TYPE_DEBUG: return "Debug";
+    }
+    return "Message";
+}
+
+void l_print_message(const sim::posted_message& m, int depth)
+{
+    std::printf("%*s%s (%u): %s\n", depth * 4, "", l_kind_name(m.kind), m.id, m.text.c_str());
+    for (const auto& sub : m.subs)
+        l_print_message(sub, depth + 1);
+}
+
+struct LOADED {
+    void* handle = nullptr;
+    std::string name;
+};
+
+// The delay-chain library exports C++ names only, as the host links them.
+bool l_run_delay_chain(void* handle, int family, bool* result)
+{
+    using CTOR = void (*)(void*, int);
+    using OP = bool (*)(void*);
+    auto ctor = reinterpret_cast<CTOR>(dlsym(handle, "_ZN19CPLL_DELAY_CHAIN_OPC1E15DEV_FAMILY_ENUM"));
+    auto op = reinterpret_cast<OP>(dlsym(handle, "_ZN19CPLL_DELAY_CHAIN_OP47set_all_pll_delay_chains_for_basic_compensationEv"));
+    if (!ctor || !op)
+        return false;
+    alignas(8) unsigned char object[8] = {};
+    ctor(object, family);
+    *result = op(object);
+    return true;
+}
+
+int l_run(const OPTIONS& o)
+{
+    sim::initialize_messages();
+
+    std::vector<LOADED> loaded;
+    for (const char* lib : {"libclockseat.so", "libskewtrim.so"}) {
+        const auto path = l_find_library(o, lib);
+        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            std::fprintf(stderr, "hostsim: cannot load %s: %s\n", path.c_str(), dlerror());
+            return k_exit_bad_input;
+        }
+        loaded.push_back({h, lib});
+    }
+
+    if (!o.quiet) {
+        std::printf("Loaded: ");
+        for (size_t i = 0; i < loaded.size(); ++i)
+            std::printf("%s%s", i ? ", " : "", loaded[i].name.c_str());
+        std::printf("\n");
+        const auto ids = sim::registered_message_ids();
+        std::printf("Message ids registered: %zu\n", ids.size());
+        for (const auto& r : ids)
+            std::printf("    %u %s\n", r.id, l_kind_name(r.kind));
+        std::printf("Memory tags:");
+        for (const auto& t : sim::live_memory_tags())
+            std::printf(" %s", t.c_str());
+        std::printf("\n");
+    }
+
+    for (const int family : {15, 28, 29}) {
+        bool result = false;
+        if (!l_run_delay_chain(loaded[1].handle, family, &result)) {
+            std::fprintf(stderr, "hostsim: libskewtrim does not export the delay-chain operation\n");
+            return k_exit_bad_input;
+        }
+        if (!o.quiet)
+            std::printf("Delay-chain basic compensation, family %d: %s\n", family, result ? "true" : "false");
+    }
+
+    for (const auto& m : sim::journal().messages)
+        l_print_message(m, 0);
+    const size_t errors = sim::journal().count(MSG_POST_TYPE_ERROR);
+    std::printf("hostsim: %zu error(s), %zu warning(s)\n", errors, sim::journal().count(MSG_POST_TYPE_WARNING));
+    // The plug-ins stay loaded to the end of the process, as in the host.
+    return errors ? k_exit_design_errors : k_exit_ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    OPTIONS o;
+    std::string error;
+    if (!l_parse(argc, argv, &o, &error)) {
+        std::fprintf(stderr, "hostsim: %s (try --help)\n", error.c_str());
+        return k_exit_bad_input;
+    }
+    if (o.help) {
+        std::fputs(k_usage, stdout);
+        return k_exit_ok;
+    }
+    // Settings must be in place before any plug-in loads: most keys are read at load.
+    if (!o.ini.empty() && !sim::settings_load_ini(o.ini, &error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return k_exit_bad_input;
+    }
+    for (const auto& pair : o.settings) {
+        if (!sim::settings_set_pair(pair, &error)) {
+            std::fprintf(stderr, "hostsim: bad setting: %s\n", error.c_str());
+            return k_exit_bad_input;
+        }
+    }
+    try {
+        return l_run(o);
+    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Internal Error: %s (tag %s, %s:%d)\n", e.text().c_str(), e.tag().c_str(),
+                     e.source().c_str(), e.line());
+        return k_exit_internal_error;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Internal Error: %s\n", e.what());
+        return k_exit_internal_error;
+    }
+}

@@ -21,3 +21,7 @@ bool msg_vdebug_is_enabled(MSG_D_LEVEL level)
 }
 
 const char* msg_vdebug_tag() { return PRODUCT_DEBUG_TAG; }
+
+#include <gen/host_header_tag.h>
+
+const char* host_header_error_tag() { return PRODUCT_DEBUG_TAG; }

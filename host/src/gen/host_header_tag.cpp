@@ -1,0 +1,3 @@
+#include <gen/host_header_tag.h>
+
+const char* host_header_error_tag() { return "HOST"; }

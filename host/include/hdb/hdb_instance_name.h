@@ -1,0 +1,44 @@
+// Hierarchical instance names. A name is a leaf under a parent name; names are interned, so one
+// path is one object, and they live for the life of the process. Paths join leaves with "|".
+//
+// Assumes: leaves do not contain "|".
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class HDB_INSTANCE_NAME {
+public:
+    // The root: the empty path, parent of every top-level name.
+    static HDB_INSTANCE_NAME* get_root();
+    // The name leaf under parent (the root when parent is null), made on first use.
+    static HDB_INSTANCE_NAME* use(HDB_INSTANCE_NAME* parent, const std::string& leaf);
+    // The name of a "|"-separated path, made on first use; the root for an empty path.
+    static HDB_INSTANCE_NAME* from_path(const std::string& path);
+    // The name of a path if it was ever made, null otherwise.
+    static HDB_INSTANCE_NAME* find(const std::string& path);
+
+    // A new name beside base, "<base leaf>~<name>", never used before: when that is taken a
+    // counter follows ("~1", "~2", ...). A null base synthesizes at the top level.
+    static HDB_INSTANCE_NAME* create_synthesized_name(const HDB_INSTANCE_NAME* base, const std::string& name,
+                                                      bool keep_case, bool make_unique, bool hidden = false);
+    static HDB_INSTANCE_NAME* create_synthesized_name(const HDB_INSTANCE_NAME* base, const std::string& name,
+                                                      bool keep_case, bool make_unique, std::nullptr_t)
+    {
+        return create_synthesized_name(base, name, keep_case, make_unique, false);
+    }
+
+    std::string get_hierarchy_path() const;
+    // Our names carry no library or entity decoration, so every format gives the hierarchy path.
+    void get_short_hpath(std::string* out, int format) const;
+    const std::string& get_leaf() const { return m_leaf; }
+    HDB_INSTANCE_NAME* get_parent() const { return m_parent; }
+    bool is_root() const { return m_parent == nullptr; }
+    bool is_synthesized() const { return m_synthesized; }
+
+private:
+    HDB_INSTANCE_NAME(HDB_INSTANCE_NAME* parent, std::string leaf) : m_parent(parent), m_leaf(std::move(leaf)) {}
+    HDB_INSTANCE_NAME* m_parent;
+    std::string m_leaf;
+    bool m_synthesized = false;
+};

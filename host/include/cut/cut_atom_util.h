@@ -1,0 +1,77 @@
+// Navigation between atoms through their terminals. A filter, when given, must accept an atom for
+// it to be answered; a null filter accepts every atom. Modes are those of the fan-out iterator and
+// of CDB_ATOM_ITERM::get_source.
+#pragma once
+
+#include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_oterm_sys.h>
+#include <cdb/cdb_atom_term.h>
+#include <cdb/cdb_traverse.h>
+#include <cdb/db_port_type.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace CUT_ATOM_UTIL {
+
+using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
+
+// The atom's first input terminal of that port kind, in terminal order (null for none).
+CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+CDB_ATOM_OTERM* get_output_term_by_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+
+// The atom driving the terminal (null when undriven, filtered out or the terminal is null).
+CDB_ATOM_NODE* get_atom_via_iterm(const CDB_ATOM_ITERM* term, CDB_TRAVERSE mode, ATOM_FILTER filter = nullptr);
+// The atom driving the atom's input (port, index).
+CDB_ATOM_NODE* get_atom_via_atom_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index, bool,
+                                       ATOM_FILTER filter, CDB_TRAVERSE mode);
+// The first atom the atom's output (port, index) drives.
+CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index,
+                                       ATOM_FILTER filter, CDB_TRAVERSE mode);
+// Appends every atom the atom's output (port, index) drives, in fan-out order.
+void get_atoms_via_atom_oterm(std::vector<CDB_ATOM_NODE*>& out, const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                              uint16_t index, ATOM_FILTER filter, CDB_TRAVERSE mode);
+
+// The atom driving the atom's input iport (index 0) from an output of kind oport.
+CDB_ATOM_NODE* get_atom_via_atom_iterm_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
+                                             DB_OUTPUT_PORT_TYPE oport);
+// The first atom the atom's output oport (index 0) drives at an input of kind iport.
+CDB_ATOM_NODE* get_atom_via_atom_oterm_iterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                             DB_INPUT_PORT_TYPE iport);
+// The same from terminals.
+CDB_ATOM_NODE* get_atom_via_iterm_oterm(const CDB_ATOM_ITERM* term, DB_OUTPUT_PORT_TYPE oport);
+CDB_ATOM_NODE* get_atom_via_oterm_iterm(const CDB_ATOM_OTERM* term, DB_INPUT_PORT_TYPE iport);
+// Appends the atoms of the type whose input iport the atom's output oport (index 0) drives.
+void get_atoms_via_atom_oterm_iterm_type(std::vector<CDB_ATOM_NODE*>& out, const CDB_ATOM_NODE* atom,
+                                         DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport, CDB_ATOM_TYPE type);
+
+// The drivers of the atom's input terminals, in terminal order, undriven ones left out.
+struct EXPLORE_ITERM {
+    std::vector<CDB_ATOM_NODE*> operator()(const CDB_ATOM_NODE* atom) const
+    {
+        std::vector<CDB_ATOM_NODE*> found;
+        for (const CDB_ATOM_ITERM* t : atom->iterms())
+            if (CDB_ATOM_NODE* driver = get_atom_via_iterm(t, CDB_TRAVERSE_HIERARCHY))
+                found.push_back(driver);
+        return found;
+    }
+};
+
+// Every atom each output terminal of the atom drives, terminal after terminal.
+struct EXPLORE_OTERM {
+    std::vector<CDB_ATOM_NODE*> operator()(const CDB_ATOM_NODE* atom) const
+    {
+        std::vector<CDB_ATOM_NODE*> found;
+        for (const CDB_ATOM_OTERM* t : atom->oterms())
+            get_atoms_via_atom_oterm(found, atom, t->get_port_type(), t->get_port_index(), nullptr,
+                                     CDB_TRAVERSE_HIERARCHY);
+        return found;
+    }
+};
+
+} // namespace CUT_ATOM_UTIL
+
+namespace CUT_LCELL_UTIL {
+// Whether the terminal is the output of a combinational cell whose LUT mask is constant 0.
+bool oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm);
+} // namespace CUT_LCELL_UTIL

@@ -1,0 +1,155 @@
+#include <cdb/cdb_atom_catalogue.h>
+
+#include <unordered_map>
+
+namespace {
+
+using IN = CDB_ATOM_INPUT_BUS;
+using OUT = CDB_ATOM_OUTPUT_BUS;
+
+constexpr IN k_port_in[] = {{DB_IPORT_BOUNDARY_IN, 1}};
+constexpr OUT k_port_out[] = {{DB_OPORT_BOUNDARY_OUT, 1}};
+
+// The I/O PLL types that the plug-ins address by port number.
+constexpr IN k_fixed_pll_in[] = {
+    {DB_IPORT_REFCLK, 4},       {DB_IPORT_PLL_CASCADE_IN, 1}, {DB_IPORT_CORE_REFCLK, 1},
+    {DB_IPORT_IOPLL_AUX_CLKIN, 1}, {DB_IPORT_ZDB_FBCLK_IN, 1}, {DB_IPORT_IOPLL_PERMIT_CAL, 1},
+};
+constexpr OUT k_fixed_pll_out[] = {
+    {DB_OPORT_IOPLL_OUTCLK, 9},  {DB_OPORT_IOPLL_PHOUT, 8},     {DB_OPORT_IOPLL_LVDS_CLK, 2},
+    {DB_OPORT_IOPLL_LOADEN, 2},  {DB_OPORT_IOPLL_EXTCLK, 2},    {DB_OPORT_PLL_CASCADE_OUT, 1},
+    {DB_OPORT_IOPLL_AUX_CLKOUT, 1}, {DB_OPORT_LOCK, 1},
+};
+
+constexpr IN k_logical_pll_in[] = {{DB_IPORT_REFCLK, 4}, {DB_IPORT_LOGICAL_PLL_CORE_REFCLK, 1}};
+constexpr OUT k_logical_pll_out[] = {{DB_OPORT_IOPLL_OUTCLK, 9}, {DB_OPORT_LOCK, 1}};
+
+// The phase-2 I/O PLL, addressed by port name; the calibration bus has the sequencer's widths.
+constexpr IN k_ph2_pll_in[] = {
+    {DB_IPORT_REF_CLK0, 1},         {DB_IPORT_REF_CLK1, 1},     {DB_IPORT_REF_CLK_SWITCH_N, 1},
+    {DB_IPORT_PERMIT_CAL, 1},       {DB_IPORT_CAL_BUS_ADDRESS, 22}, {DB_IPORT_CAL_BUS_CLK, 1},
+    {DB_IPORT_CAL_BUS_READ, 1},     {DB_IPORT_CAL_BUS_RST_N, 1}, {DB_IPORT_CAL_BUS_WRITE, 1},
+    {DB_IPORT_CAL_BUS_WRITEDATA, 32},
+};
+constexpr OUT k_ph2_pll_out[] = {
+    {DB_OPORT_OUT_CLK, 7},          {DB_OPORT_VCO_CLK, 8},           {DB_OPORT_OUT_CLK_PERIPH0, 1},
+    {DB_OPORT_OUT_CLK_PERIPH1, 1},  {DB_OPORT_OUT_CLK_EXTERNAL0, 1}, {DB_OPORT_OUT_CLK_EXTERNAL1, 1},
+    {DB_OPORT_VCO_CLK_PERIPH, 1},   {DB_OPORT_OUT_CLK_CASCADE, 1},   {DB_OPORT_LOCK, 1},
+};
+
+constexpr IN k_byte_in[] = {{DB_IPORT_PHY_TRAINRESET, 1}};
+constexpr IN k_byte_control_in[] = {{DB_IPORT_PHYCTRL_PLL_LOCK, 1}};
+constexpr OUT k_byte_control_out[] = {{DB_OPORT_PHYCTRL_TRAINRESET, 1}};
+
+constexpr IN k_reftree_in[] = {{DB_IPORT_BTM_CLK_BIDIR_IN, 1}, {DB_IPORT_TP_CLK_BIDIR_IN, 1}, {DB_IPORT_SELF_CLK_IN, 1}};
+constexpr OUT k_reftree_out[] = {{DB_OPORT_BTM_CLK_BIDIR_OUT, 1}, {DB_OPORT_TP_CLK_BIDIR_OUT, 1}, {DB_OPORT_SELF_CLK_OUT, 1}};
+
+constexpr IN k_lcell_in[] = {{DB_IPORT_DATAA, 1}, {DB_IPORT_DATAB, 1}, {DB_IPORT_DATAC, 1},
+                             {DB_IPORT_DATAD, 1}, {DB_IPORT_DATAE, 1}, {DB_IPORT_DATAF, 1}};
+constexpr OUT k_lcell_out[] = {{DB_OPORT_COMBOUT, 1}};
+
+// The reference-clock atom: pin and cascade inputs, the four-line chain and the line links.
+constexpr IN k_refclk_in[] = {
+    {DB_IPORT_REFCLK_PIN_IN, 1},    {DB_IPORT_PLL_CASCADE_IN, 1},  {DB_IPORT_REFCLK_CHAIN_DOWN_IN, 4},
+    {DB_IPORT_REFCLK_CHAIN_UP_IN, 4}, {DB_IPORT_REFCLK0_PAIR_IN0, 1}, {DB_IPORT_REFCLK0_PAIR_IN1, 1},
+    {DB_IPORT_REFCLK0_SIDE_IN0, 1}, {DB_IPORT_REFCLK0_SIDE_IN1, 1}, {DB_IPORT_REFCLK1_IN0, 1},
+    {DB_IPORT_REFCLK1_IN1, 1},      {DB_IPORT_REFCLK2_IN0, 1},     {DB_IPORT_REFCLK2_IN1, 1},
+    {DB_IPORT_REFCLK3_IN0, 1},      {DB_IPORT_REFCLK3_IN1, 1},
+};
+constexpr OUT k_refclk_out[] = {
+    {DB_OPORT_REFCLK_CLKOUT, 1},    {DB_OPORT_REFCLK_CHAIN_UP_OUT, 4}, {DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 4},
+    {DB_OPORT_REFCLK0_PAIR_OUT0, 1}, {DB_OPORT_REFCLK0_PAIR_OUT1, 1}, {DB_OPORT_REFCLK0_SIDE_OUT0, 1},
+    {DB_OPORT_REFCLK0_SIDE_OUT1, 1}, {DB_OPORT_REFCLK1_OUT0, 1},      {DB_OPORT_REFCLK1_OUT1, 1},
+    {DB_OPORT_REFCLK2_OUT0, 1},     {DB_OPORT_REFCLK2_OUT1, 1},      {DB_OPORT_REFCLK3_OUT0, 1},
+    {DB_OPORT_REFCLK3_OUT1, 1},
+};
+
+constexpr IN k_ibuf_in[] = {{DB_IPORT_BUF_IN, 1}};
+constexpr IN k_obuf_in[] = {{DB_IPORT_OBUF_IN, 1}};
+constexpr OUT k_buf_out[] = {{DB_OPORT_BUF_OUT, 1}};
+constexpr IN k_pad_in[] = {{DB_IPORT_PAD_IN, 1}};
+constexpr OUT k_pad_out[] = {{DB_OPORT_PAD_OUT, 1}};
+constexpr OUT k_pseudo_diff_out[] = {{DB_OPORT_BUF_OUT, 1}, {DB_OPORT_BUF_OUTBAR, 1}};
+
+constexpr IN k_clk_in[] = {{DB_IPORT_CLKIN, 1}};
+constexpr IN k_clk_mux_in[] = {{DB_IPORT_CLKIN, 4}};
+constexpr OUT k_clk_out[] = {{DB_OPORT_CLKOUT, 1}};
+constexpr IN k_lvds_tree_in[] = {{DB_IPORT_LVDS_CLK_IN, 1}, {DB_IPORT_LOADEN_IN, 1}};
+constexpr OUT k_lvds_tree_out[] = {{DB_OPORT_LVDS_TREE_CLKOUT, 1}};
+constexpr IN k_tile_ctrl_in[] = {{DB_IPORT_PHY_CLK_IN, 1}};
+constexpr OUT k_tile_ctrl_out[] = {{DB_OPORT_TILE_LANE_CLK0, 1}, {DB_OPORT_TILE_LANE_CLK1, 1},
+                                   {DB_OPORT_TILE_LANE_CLK2, 1}, {DB_OPORT_TILE_LANE_CLK3, 1}};
+constexpr IN k_lane_in[] = {{DB_IPORT_LANE_CLK_IN, 1}};
+
+constexpr std::span<const IN> k_no_in;
+constexpr std::span<const OUT> k_no_out;
+
+#define ROW(TYPE, KIND, BASIC, INPUTS, OUTPUTS) \
+    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS}
+
+// In the order of cdb_atom_type.def; every type has its row (the tests check).
+constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
+    ROW(PORT, PORT, PORT, k_port_in, k_port_out),
+    ROW(SOLVANY_LOGICAL_PLL, LOGICAL_PLL, LOGICAL_PLL, k_logical_pll_in, k_logical_pll_out),
+    ROW(TAMBERLIN_IOPLL, IOPLL, IOPLL, k_fixed_pll_in, k_fixed_pll_out),
+    ROW(LCELL_COMB, LCELL_COMB, LCELL_COMB, k_lcell_in, k_lcell_out),
+    ROW(REFCLK_INPUT, REFCLK_INPUT, REFCLK_INPUT, k_refclk_in, k_refclk_out),
+    ROW(SOLVANY_IOPLL, IOPLL, IOPLL, k_fixed_pll_in, k_fixed_pll_out),
+    ROW(ORDANE_PH2_IOPLL, IOPLL, IOPLL, k_ph2_pll_in, k_ph2_pll_out),
+    ROW(ORDANE_BYTE, NONE, ORDANE_BYTE, k_byte_in, k_no_out),
+    ROW(ORDANE_BYTE_CONTROL, NONE, ORDANE_BYTE_CONTROL, k_byte_control_in, k_byte_control_out),
+    ROW(REFTREE_BAL, NONE, REFTREE_BAL, k_reftree_in, k_reftree_out),
+    ROW(BLACKBOX, BLACKBOX, BLACKBOX, k_no_in, k_no_out),
+    ROW(GENERIC, NONE, GENERIC, k_no_in, k_no_out),
+    ROW(IO_IBUF, IO_IBUF, IO_IBUF, k_ibuf_in, k_buf_out),
+    ROW(IO_OBUF, IO_OBUF, IO_OBUF, k_obuf_in, k_buf_out),
+    ROW(IO_PAD, IO_PAD, IO_PAD, k_pad_in, k_pad_out),
+    ROW(PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, k_ibuf_in, k_pseudo_diff_out),
+    ROW(CLKBUF, CLKBUF, CLKBUF, k_clk_in, k_clk_out),
+    ROW(CLK_GATE, CLK_GATE, CLK_GATE, k_clk_in, k_clk_out),
+    ROW(CLK_MUX, CLK_MUX, CLK_MUX, k_clk_mux_in, k_clk_out),
+    ROW(CLK_DIVIDER, CLK_DIVIDER, CLK_DIVIDER, k_clk_in, k_clk_out),
+    ROW(LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, k_lvds_tree_in, k_lvds_tree_out),
+    ROW(TILE_CTRL, TILE_CTRL, TILE_CTRL, k_tile_ctrl_in, k_tile_ctrl_out),
+    ROW(IO_12_LANE, IO_12_LANE, IO_12_LANE, k_lane_in, k_no_out),
+    ROW(IO48_PHYCLK, IO48_PHYCLK, IO48_PHYCLK, k_clk_in, k_no_out),
+    ROW(CPA, CPA, CPA, k_clk_in, k_no_out),
+    ROW(AUX_MASTER, AUX_MASTER, AUX_MASTER, k_clk_in, k_clk_out),
+    ROW(CDR_PLL, CDR_PLL, CDR_PLL, k_clk_in, k_clk_out),
+    ROW(ATT_CDR_PLL, ATT_CDR_PLL, ATT_CDR_PLL, k_clk_in, k_clk_out),
+    ROW(FRACTIONAL_PLL, FRACTIONAL_PLL, FRACTIONAL_PLL, k_clk_in, k_clk_out),
+    ROW(XCVR_PLL, XCVR_PLL, XCVR_PLL, k_clk_in, k_clk_out),
+    ROW(HPS_PLL, HPS_PLL, HPS_PLL, k_clk_in, k_clk_out),
+    ROW(INTERNAL_OSCILLATOR, INTERNAL_OSCILLATOR, INTERNAL_OSCILLATOR, k_no_in, k_clk_out),
+    ROW(XCVR_REFCLK_IBUF, XCVR_REFCLK_IBUF, XCVR_REFCLK_IBUF, k_ibuf_in, k_clk_out),
+    ROW(IO_SERDES_DPA, IO_SERDES_DPA, IO_SERDES_DPA, k_clk_in, k_clk_out),
+    ROW(XCVR_RX_CLKOUT, XCVR_RX_CLKOUT, XCVR_RX_CLKOUT, k_no_in, k_clk_out),
+    ROW(XCVR_TX_CLKOUT, XCVR_TX_CLKOUT, XCVR_TX_CLKOUT, k_no_in, k_clk_out),
+    ROW(HIP_CLKOUT, HIP_CLKOUT, HIP_CLKOUT, k_no_in, k_clk_out),
+    ROW(HPS_CLKOUT, HPS_CLKOUT, HPS_CLKOUT, k_no_in, k_clk_out),
+    ROW(JTAG, JTAG, JTAG, k_no_in, k_clk_out),
+    ROW(DLL, DLL, DLL, k_clk_in, k_clk_out),
+    ROW(NOC_CLKOUT, NOC_CLKOUT, NOC_CLKOUT, k_no_in, k_clk_out),
+    ROW(PHY_CLKOUT, PHY_CLKOUT, PHY_CLKOUT, k_no_in, k_clk_out),
+};
+
+#undef ROW
+
+} // namespace
+
+const CDB_ATOM_TYPE_INFO* cdb_get_atom_type_info(CDB_ATOM_TYPE type)
+{
+    static const std::unordered_map<unsigned, const CDB_ATOM_TYPE_INFO*> by_type = [] {
+        std::unordered_map<unsigned, const CDB_ATOM_TYPE_INFO*> m;
+        for (const CDB_ATOM_TYPE_INFO& info : k_catalogue)
+            m.emplace(info.type, &info);
+        return m;
+    }();
+    const auto it = by_type.find(type);
+    return it == by_type.end() ? nullptr : it->second;
+}
+
+std::span<const CDB_ATOM_TYPE_INFO> cdb_get_atom_catalogue()
+{
+    return k_catalogue;
+}

@@ -1,0 +1,123 @@
+#include <amm/amm_atom_mod_utility.h>
+#include <cut/cut_atom_util.h>
+
+namespace {
+
+bool l_accepts(CUT_ATOM_UTIL::ATOM_FILTER filter, const CDB_ATOM_NODE* atom)
+{
+    return atom != nullptr && (filter == nullptr || filter(atom));
+}
+
+// The fan-out walk wants a mutable terminal; it changes nothing.
+CDB_ATOM_OTERM* l_mutable(const CDB_ATOM_OTERM* t) { return const_cast<CDB_ATOM_OTERM*>(t); }
+
+} // namespace
+
+namespace CUT_ATOM_UTIL {
+
+CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    if (atom == nullptr)
+        return nullptr;
+    for (CDB_ATOM_ITERM* t : atom->iterms())
+        if (t->get_port_type() == port)
+            return t;
+    return nullptr;
+}
+
+CDB_ATOM_OTERM* get_output_term_by_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port)
+{
+    if (atom == nullptr)
+        return nullptr;
+    for (CDB_ATOM_OTERM* t : atom->oterms())
+        if (t->get_port_type() == port)
+            return t;
+    return nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_iterm(const CDB_ATOM_ITERM* term, CDB_TRAVERSE mode, ATOM_FILTER filter)
+{
+    if (term == nullptr)
+        return nullptr;
+    const CDB_ATOM_OTERM* source = term->get_source(mode);
+    CDB_ATOM_NODE* atom = source ? source->get_atom() : nullptr;
+    return l_accepts(filter, atom) ? atom : nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_atom_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index, bool,
+                                       ATOM_FILTER filter, CDB_TRAVERSE mode)
+{
+    return atom ? get_atom_via_iterm(atom->get_input_term_by_type(port, index), mode, filter) : nullptr;
+}
+
+void get_atoms_via_atom_oterm(std::vector<CDB_ATOM_NODE*>& out, const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                              uint16_t index, ATOM_FILTER filter, CDB_TRAVERSE mode)
+{
+    const CDB_ATOM_OTERM* term = atom ? atom->get_output_term_by_type(port, index) : nullptr;
+    if (term == nullptr)
+        return;
+    for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), mode); !it.at_end(); ++it)
+        if (CDB_ATOM_NODE* sink = (*it)->get_atom(); l_accepts(filter, sink))
+            out.push_back(sink);
+}
+
+CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index,
+                                       ATOM_FILTER filter, CDB_TRAVERSE mode)
+{
+    const CDB_ATOM_OTERM* term = atom ? atom->get_output_term_by_type(port, index) : nullptr;
+    if (term == nullptr)
+        return nullptr;
+    for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), mode); !it.at_end(); ++it)
+        if (CDB_ATOM_NODE* sink = (*it)->get_atom(); l_accepts(filter, sink))
+            return sink;
+    return nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_iterm_oterm(const CDB_ATOM_ITERM* term, DB_OUTPUT_PORT_TYPE oport)
+{
+    const CDB_ATOM_OTERM* source = term ? term->get_source(CDB_TRAVERSE_HIERARCHY) : nullptr;
+    return source && source->get_port_type() == oport ? source->get_atom() : nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_oterm_iterm(const CDB_ATOM_OTERM* term, DB_INPUT_PORT_TYPE iport)
+{
+    if (term == nullptr)
+        return nullptr;
+    for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), CDB_TRAVERSE_HIERARCHY); !it.at_end(); ++it)
+        if ((*it)->get_port_type() == iport)
+            return (*it)->get_atom();
+    return nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_atom_iterm_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
+                                             DB_OUTPUT_PORT_TYPE oport)
+{
+    return atom ? get_atom_via_iterm_oterm(atom->get_input_term_by_type(iport, 0), oport) : nullptr;
+}
+
+CDB_ATOM_NODE* get_atom_via_atom_oterm_iterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                             DB_INPUT_PORT_TYPE iport)
+{
+    return atom ? get_atom_via_oterm_iterm(atom->get_output_term_by_type(oport, 0), iport) : nullptr;
+}
+
+void get_atoms_via_atom_oterm_iterm_type(std::vector<CDB_ATOM_NODE*>& out, const CDB_ATOM_NODE* atom,
+                                         DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport, CDB_ATOM_TYPE type)
+{
+    const CDB_ATOM_OTERM* term = atom ? atom->get_output_term_by_type(oport, 0) : nullptr;
+    if (term == nullptr)
+        return;
+    for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), CDB_TRAVERSE_HIERARCHY); !it.at_end(); ++it)
+        if ((*it)->get_port_type() == iport && (*it)->get_atom()->get_atom_type() == type)
+            out.push_back((*it)->get_atom());
+}
+
+} // namespace CUT_ATOM_UTIL
+
+bool CUT_LCELL_UTIL::oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm)
+{
+    if (oterm == nullptr || !oterm->get_atom()->is_lcell_comb())
+        return false;
+    const auto mask = amm_get_lutmask(oterm->get_atom());
+    return mask && mask->mask.is_gnd(mask->inputs);
+}

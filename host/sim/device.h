@@ -1,0 +1,208 @@
+// One die of the simulated world: place blocks with their hierarchy, sub-block instance names and
+// physical implementations, pads, the routing-element graph, the blocks enabled on the die, and
+// the device facts. The host's device classes (dev/, dygr/) serve the current device
+// (set_current_device) in both place-information flavours.
+//
+// Gids: blocks count from 1 in creation order; routing elements (REs) are 0x80000000 | n, n
+// counting from 1 in creation order. no_gid (DEV_ILLEGAL_GLOBAL_ID) means none. Block, RE and pad
+// names are unique, each kind of name on its own.
+//
+// The builder keeps the device consistent: a child is appended to its parent's children, an edge
+// goes into the fan-out of its source and the fan-in of its sink, a block port pin has at most one
+// RE and only pins of the block's physical implementation have one. It refuses anything else with
+// std::invalid_argument. check_device() checks all of it again: generators run it, and tests that
+// break a device on purpose through the mutable accessors see what it finds.
+#pragma once
+
+#include <dev/dev_element.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+inline constexpr uint32_t no_gid = 0xFFFFFFFFu;
+inline constexpr uint32_t re_gid_flag = 0x80000000u;
+
+enum class port_direction : uint8_t { input, output };
+
+// One port of a physical implementation: direction, port kind (a DB_INPUT_PORT_TYPE or
+// DB_OUTPUT_PORT_TYPE number) and how many pins (indexes 0 .. count-1) it has.
+struct impl_port {
+    port_direction direction = port_direction::input;
+    uint32_t port_type = 0;
+    uint16_t count = 1;
+};
+
+// A physical implementation, shared by the blocks that have it.
+struct implementation {
+    int base = 1;                  // DEV_PHYS_IMPL_ENUM
+    std::vector<impl_port> ports{};
+};
+
+struct new_block {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    std::string name{};            // unique; empty gives "BLOCK_<gid>"
+    uint32_t parent = no_gid;
+    uint16_t x = 0, y = 0, z = 0;
+    std::string instance_name{};   // the sub-block instance name ("XIOPLLA", ...)
+    int implementation = -1;       // index from add_implementation; -1: none
+    bool contained = true;         // a placement block of the die (PDB index, UDM is_contained)
+    bool enabled = true;           // enabled on the die (DEV_DIE_INFO::is_global_id_enabled)
+};
+
+struct block {
+    uint32_t gid = no_gid;
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    std::string name;
+    uint32_t parent = no_gid;
+    std::vector<uint32_t> children;  // first child first; each next one is the previous one's next sibling
+    uint32_t sibling_index = 0;      // the block's position among its parent's children
+    uint16_t x = 0, y = 0, z = 0;
+    std::string instance_name;
+    int implementation = -1;
+    bool contained = true;
+    bool enabled = true;
+    std::vector<uint32_t> port_res;  // the REs that are ports of this block, in creation order
+    int pad = -1;                    // index into pads(); -1: the block is no pad
+};
+
+// The block port an RE stands for; block == no_gid when the RE is no block port (a wire).
+struct port_ref {
+    uint32_t block = no_gid;
+    port_direction direction = port_direction::input;
+    uint32_t port_type = 0;
+    uint16_t index = 0;
+};
+
+struct routing_element {
+    uint32_t gid = no_gid;
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    std::string name;
+    std::vector<uint32_t> fanin;     // RE gids, in the order the edges were made
+    std::vector<uint32_t> fanout;
+    port_ref port;
+};
+
+// Pad data of a pad block: its name (string data 6) and bool data by id. A bool id without an
+// entry is not valid for the pad.
+struct pad {
+    uint32_t gid = no_gid;
+    std::string name;
+    std::map<int, bool> bools;
+};
+
+// What the device database knows of the device and its part.
+struct device_facts {
+    int family = 0;                  // DEV_FAMILY_ENUM
+    int base_family = 0;             // 0: the family is its own base family
+    int device = 0;                  // DEV_DEVICE_ENUM
+    int base_device = 0;             // 0: none
+    int part = 0;                    // DEV_PART_ENUM
+    int speed_grade = 1;             // the part's marketing speed grade
+    std::map<int, unsigned> resource_counts{};  // the part's count of each resource kind
+    std::set<int> traits{};          // device traits
+};
+
+class device {
+public:
+    device_facts facts;
+
+    // Building.
+    int add_implementation(implementation impl);
+    uint32_t add_block(new_block fields);
+    // The RE of one pin of a block port; the port must be one of the block's implementation and
+    // the pin must have no RE yet. An empty name gives "<block name>|<port kind name>[<index>]".
+    uint32_t add_port_re(uint32_t block_gid, port_direction direction, uint32_t port_type, uint16_t index,
+                         DEV_ELEMENT_ENUM element, std::string name = {});
+    // An RE that is no block port. An empty name gives "RE_<n>".
+    uint32_t add_wire(DEV_ELEMENT_ENUM element, std::string name = {});
+    // The edge from -> to; an edge made twice is refused.
+    void connect(uint32_t from, uint32_t to);
+    // Makes a block a pad; an empty name gives the block's name.
+    void add_pad(uint32_t block_gid, std::string name = {});
+    void set_pad_bool(uint32_t block_gid, int id, bool value);
+    // The pad has no value of that bool any more.
+    void clear_pad_bool(uint32_t block_gid, int id);
+    void set_enabled(uint32_t block_gid, bool enabled);
+
+    // Lookups: null for a gid or name that is none of the kind.
+    const block* find_block(uint32_t gid) const;
+    const routing_element* find_re(uint32_t gid) const;
+    const pad* find_pad(uint32_t gid) const;
+    const block* find_block(const std::string& name) const;
+    const routing_element* find_re(const std::string& name) const;
+    const pad* find_pad(const std::string& name) const;
+    // The RE of a block port pin; no_gid when none.
+    uint32_t port_re(uint32_t block_gid, port_direction direction, uint32_t port_type, uint16_t index) const;
+    // The block's next sibling in its parent's children; no_gid for the last one and for blocks
+    // without a parent.
+    uint32_t next_sibling(uint32_t gid) const;
+
+    const std::vector<block>& blocks() const { return m_blocks; }
+    const std::vector<routing_element>& routing_elements() const { return m_res; }
+    const std::vector<pad>& pads() const { return m_pads; }
+    const std::vector<implementation>& implementations() const { return m_implementations; }
+
+    // Raw access for tests that break a device on purpose; nothing is kept consistent.
+    block& mutable_block(uint32_t gid);
+    routing_element& mutable_re(uint32_t gid);
+
+    static bool is_re_gid(uint32_t gid) { return gid != no_gid && (gid & re_gid_flag) != 0; }
+
+private:
+    block* lookup_block(uint32_t gid);
+    routing_element* lookup_re(uint32_t gid);
+
+    std::vector<block> m_blocks;
+    std::vector<routing_element> m_res;
+    std::vector<pad> m_pads;
+    std::vector<implementation> m_implementations;
+    std::unordered_map<std::string, uint32_t> m_block_names;
+    std::unordered_map<std::string, uint32_t> m_re_names;
+    std::unordered_map<std::string, uint32_t> m_pad_names;
+};
+
+// The integrity check: every parent, child, fan-in, fan-out and port block exists; fan-in and
+// fan-out agree edge for edge; parents and children agree; the hierarchy has no cycle; block
+// ports are pins of the block's implementation, one RE each; names are unique and find their own
+// element again (blocks, REs, pads); pad and implementation references hold. False with the
+// first problem in *why (when why is not null).
+bool check_device(const device& d, std::string* why);
+
+// The current device, which the host's device classes serve (DMGR_UTILITY::get_current_device).
+// The device must stay alive and unchanged while it is current. Setting a device builds the host's
+// view of it afresh: the die's route part is not loaded, and every host object of the previous
+// device is gone. Null clears it. The device's facts are also entered in the part database
+// (register_device_facts).
+void set_current_device(const device* d);
+const device* current_device();
+
+class current_device_scope {
+public:
+    explicit current_device_scope(const device& d) : m_previous(current_device()) { set_current_device(&d); }
+    ~current_device_scope() { set_current_device(m_previous); }
+    current_device_scope(const current_device_scope&) = delete;
+    current_device_scope& operator=(const current_device_scope&) = delete;
+
+private:
+    const device* m_previous;
+};
+
+// The part database behind DEV_PART_MANAGER and DEV_FAMILY_MANAGER: facts by part, by device and
+// by family. A later entry for the same part, device or family replaces the earlier one.
+void register_device_facts(const device_facts& facts);
+void clear_device_facts();
+
+// The place-information singleton (DYGR_PLACE_INFO_SINGLETON_MANAGER): active in a flavour
+// (0 PDB, 1 UDM; tests set other numbers to see "Unhandled"), or inactive. The process starts
+// with PDB active.
+void set_place_info_flavour(int flavour);
+void deactivate_place_info();
+
+} // namespace sim

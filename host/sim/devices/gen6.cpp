@@ -1,0 +1,268 @@
+#include "sim/devices/gen6.h"
+
+#include <cdb/db_port_type.h>
+#include <dev/dev_phys_impl.h>
+#include <dsym/dsym.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+constexpr int k_pad_bool_14 = 14;
+
+[[noreturn]] void l_refuse(const std::string& what)
+{
+    throw std::invalid_argument("generation-6 device: " + what);
+}
+
+std::string l_xy(uint16_t x, uint16_t y) { return "X" + std::to_string(x) + "_Y" + std::to_string(y); }
+
+gen6_refclk_map l_default_refclk_pins(unsigned clusters)
+{
+    gen6_refclk_map pins;
+    for (unsigned i = 0; i < pins.size(); ++i)
+        pins[i] = {{i % clusters, 0}};
+    return pins;
+}
+
+gen6_extclk_map l_default_extclk_pins(unsigned clusters, unsigned pads)
+{
+    const unsigned cluster = clusters > 1 ? 1 : 0;
+    return {std::vector<gen6_pin>{{cluster, 0}}, std::vector<gen6_pin>{{cluster, 1 % pads}}};
+}
+
+void l_check_pins(const std::vector<gen6_pin>& pins, unsigned clusters, unsigned pads, const std::string& what)
+{
+    for (size_t i = 0; i < pins.size(); ++i) {
+        if (pins[i].cluster >= clusters || pins[i].pad >= pads)
+            l_refuse(what + " names cluster " + std::to_string(pins[i].cluster) + " pad " +
+                     std::to_string(pins[i].pad) + ", which a site does not have");
+        for (size_t j = 0; j < i; ++j)
+            if (pins[j].cluster == pins[i].cluster && pins[j].pad == pins[i].pad)
+                l_refuse(what + " names cluster " + std::to_string(pins[i].cluster) + " pad " +
+                         std::to_string(pins[i].pad) + " twice");
+    }
+}
+
+std::string l_iport(uint32_t port) { return dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(port)); }
+std::string l_oport(uint32_t port) { return dsym_enum_to_string(static_cast<DB_OUTPUT_PORT_TYPE>(port)); }
+
+} // namespace
+
+gen6_device::gen6_device(const gen6_params& params) : m_params(params)
+{
+    gen6_params& p = m_params;
+    if (p.family != 15 && p.family != 54)
+        l_refuse("family " + std::to_string(p.family) + " is not a generation-6 family (15 or 54)");
+    const unsigned clusters = num_clusters_per_site();
+    if (clusters == 0 || p.pads_per_cluster == 0)
+        l_refuse("a site needs at least one cluster with at least one pad");
+    if (p.columns > 32000 || p.sites_per_column > 16000)
+        l_refuse("too many columns or sites for 16-bit coordinates");
+    if (!p.refclk_pins)
+        p.refclk_pins = l_default_refclk_pins(clusters);
+    if (!p.feedback_pins)
+        p.feedback_pins = std::vector<gen6_pin>{{clusters - 1, p.pads_per_cluster - 1}};
+    if (!p.extclk_pins)
+        p.extclk_pins = l_default_extclk_pins(clusters, p.pads_per_cluster);
+    for (size_t i = 0; i < p.refclk_pins->size(); ++i)
+        l_check_pins((*p.refclk_pins)[i], clusters, p.pads_per_cluster, "reference-clock input " + std::to_string(i));
+    l_check_pins(*p.feedback_pins, clusters, p.pads_per_cluster, "the feedback input");
+    for (size_t j = 0; j < p.extclk_pins->size(); ++j)
+        l_check_pins((*p.extclk_pins)[j], clusters, p.pads_per_cluster, "external-clock output " + std::to_string(j));
+    for (const gen6_site_ref& s : p.disabled_plls)
+        if (s.column >= p.columns || s.site >= p.sites_per_column)
+            l_refuse("disabled PLL of column " + std::to_string(s.column) + " site " + std::to_string(s.site) +
+                     ", which the device does not have");
+
+    facts.family = p.family;
+    facts.base_family = p.family;
+    facts.device = p.device != 0 ? p.device : 6000 + p.family;
+    facts.part = p.part != 0 ? p.part : 6100 + p.family;
+    facts.speed_grade = p.speed_grade;
+    facts.resource_counts[10] =
+        p.pll_resource_count >= 0 ? static_cast<unsigned>(p.pll_resource_count) : p.columns * p.sites_per_column;
+
+    const int pll_impl = add_implementation({DEV_PHYS_IMPL_IOPLL,
+                                             {{port_direction::input, DB_IPORT_REFCLK, 4},
+                                              {port_direction::input, DB_IPORT_ZDB_FBCLK_IN, 1},
+                                              {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2}}});
+    const int ibuf_impl = add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_BUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
+    const int obuf_impl = add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_OBUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
+    const int pad_impl = add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::output, DB_OPORT_PAD_OUT, 1}, {port_direction::input, DB_IPORT_PAD_IN, 1}}});
+
+    for (unsigned c = 0; c < p.columns; ++c)
+        for (unsigned s = 0; s < p.sites_per_column; ++s) {
+            const uint16_t x = static_cast<uint16_t>(1 + 2 * c);
+            const uint16_t y = static_cast<uint16_t>(2 + 4 * s);
+            const std::string xy = l_xy(x, y);
+            uint16_t z = 0;
+            site_blocks sb;
+            sb.site = add_block({.element = DEV_ELEMENT_IO_TILE_A, .name = "IO_TILE_" + xy, .x = x, .y = y, .z = z++,
+                                 .instance_name = "XIOTILE"});
+            sb.refclk = add_block({.element = DEV_ELEMENT_REFCLK, .name = "REFCLK_" + xy, .parent = sb.site, .x = x,
+                                   .y = y, .z = z++, .instance_name = "XREFCLK"});
+            const bool disabled = std::any_of(p.disabled_plls.begin(), p.disabled_plls.end(),
+                                              [&](const gen6_site_ref& d) { return d.column == c && d.site == s; });
+            const std::string pll_name = "IOPLL_" + xy;
+            sb.pll = add_block({.element = DEV_ELEMENT_IOPLL, .name = pll_name, .parent = sb.site, .x = x, .y = y,
+                                .z = z++, .instance_name = "XIOPLL", .implementation = pll_impl, .enabled = !disabled});
+            add_block({.element = gen6_pll_refclk_select_element, .name = pll_name + "_REFCLK_SELECT", .parent = sb.pll,
+                       .x = x, .y = y, .z = z++, .instance_name = "XREFCLK_SELECT"});
+            add_block({.element = gen6_pll_output_counter_element, .name = pll_name + "_OUTPUT_COUNTER",
+                       .parent = sb.pll, .x = x, .y = y, .z = z++, .instance_name = "XOUTPUT_COUNTER"});
+
+            for (unsigned b = 0; b < p.banks_per_site; ++b) {
+                const uint32_t bank =
+                    add_block({.element = gen6_io_bank_element, .name = "IO_BANK_" + xy + "_B" + std::to_string(b),
+                               .parent = sb.site, .x = x, .y = y, .z = z++,
+                               .instance_name = "XIOBANK" + std::to_string(b)});
+                sb.banks.push_back(bank);
+                for (unsigned kb = 0; kb < p.clusters_per_bank; ++kb) {
+                    const unsigned k = b * p.clusters_per_bank + kb;
+                    const uint32_t cluster = add_block(
+                        {.element = gen6_io_cluster_element, .name = "IO_CLUSTER_" + xy + "_C" + std::to_string(k),
+                         .parent = bank, .x = x, .y = y, .z = z++, .instance_name = "XIOCLUSTER" + std::to_string(k)});
+                    sb.clusters.push_back(cluster);
+                    for (unsigned i = 0; i < p.pads_per_cluster; ++i) {
+                        const std::string n = std::to_string(k * p.pads_per_cluster + i);
+                        const std::string pad_name = "P" + n + "X" + std::to_string(x) + "Y" + std::to_string(y);
+                        const uint32_t pad = add_block({.element = DEV_ELEMENT_IO_PAD, .name = pad_name,
+                                                        .parent = cluster, .x = x, .y = y, .z = z++,
+                                                        .instance_name = "XPAD" + n, .implementation = pad_impl});
+                        const uint32_t ibuf = add_block({.element = DEV_ELEMENT_IO_IBUF, .name = "IBUF_" + pad_name,
+                                                         .parent = cluster, .x = x, .y = y, .z = z++,
+                                                         .instance_name = "XIBUF" + n, .implementation = ibuf_impl});
+                        const uint32_t obuf = add_block({.element = DEV_ELEMENT_IO_OBUF, .name = "OBUF_" + pad_name,
+                                                         .parent = cluster, .x = x, .y = y, .z = z++,
+                                                         .instance_name = "XOBUF" + n, .implementation = obuf_impl});
+                        add_pad(pad);
+                        set_pad_bool(pad, k_pad_bool_14, false);
+                        const uint32_t pad_out =
+                            add_port_re(pad, port_direction::output, DB_OPORT_PAD_OUT, 0, gen6_pad_re_element);
+                        const uint32_t pad_in =
+                            add_port_re(pad, port_direction::input, DB_IPORT_PAD_IN, 0, gen6_pad_re_element);
+                        const uint32_t ibuf_in =
+                            add_port_re(ibuf, port_direction::input, DB_IPORT_BUF_IN, 0, DEV_ELEMENT_IBUF_RE);
+                        add_port_re(ibuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_IBUF_RE);
+                        add_port_re(obuf, port_direction::input, DB_IPORT_OBUF_IN, 0, DEV_ELEMENT_OBUF_RE);
+                        const uint32_t obuf_out =
+                            add_port_re(obuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_OBUF_RE);
+                        connect(pad_out, ibuf_in);
+                        connect(obuf_out, pad_in);
+                        sb.pads.push_back(pad);
+                        sb.ibufs.push_back(ibuf);
+                        sb.obufs.push_back(obuf);
+                    }
+                }
+            }
+
+            // The PLL's pins and the clock-pin paths.
+            const auto pll_input = [&](uint32_t port, uint16_t index, const std::vector<gen6_pin>& pins) {
+                const uint32_t pin = add_port_re(sb.pll, port_direction::input, port, index, gen6_pll_port_re_element);
+                for (const gen6_pin& from : pins) {
+                    const block& ibuf = *find_block(sb.ibufs[pin_position(from)]);
+                    const uint32_t wire = add_wire(DEV_ELEMENT_IBUF_RE, pll_name + "|" + l_iport(port) + "[" +
+                                                                            std::to_string(index) + "]_FROM_" + ibuf.name);
+                    connect(port_re(ibuf.gid, port_direction::output, DB_OPORT_BUF_OUT, 0), wire);
+                    connect(wire, pin);
+                }
+            };
+            for (uint16_t i = 0; i < 4; ++i)
+                pll_input(DB_IPORT_REFCLK, i, (*p.refclk_pins)[i]);
+            pll_input(DB_IPORT_ZDB_FBCLK_IN, 0, *p.feedback_pins);
+            for (uint16_t j = 0; j < 2; ++j) {
+                const uint32_t pin =
+                    add_port_re(sb.pll, port_direction::output, DB_OPORT_IOPLL_EXTCLK, j, gen6_pll_port_re_element);
+                for (const gen6_pin& to : (*p.extclk_pins)[j]) {
+                    const block& obuf = *find_block(sb.obufs[pin_position(to)]);
+                    const uint32_t wire =
+                        add_wire(DEV_ELEMENT_OBUF_RE, pll_name + "|" + l_oport(DB_OPORT_IOPLL_EXTCLK) + "[" +
+                                                          std::to_string(j) + "]_TO_" + obuf.name);
+                    connect(pin, wire);
+                    connect(wire, port_re(obuf.gid, port_direction::input, DB_IPORT_OBUF_IN, 0));
+                }
+            }
+            m_sites.push_back(std::move(sb));
+        }
+
+    for (const std::string& name : p.bool14_pads) {
+        const pad* pd = find_pad(name);
+        if (pd == nullptr)
+            l_refuse("bool 14 of the unknown pad \"" + name + "\"");
+        set_pad_bool(pd->gid, k_pad_bool_14, true);
+    }
+    for (const std::string& name : p.pads_without_bool14) {
+        const pad* pd = find_pad(name);
+        if (pd == nullptr)
+            l_refuse("no bool 14 on the unknown pad \"" + name + "\"");
+        clear_pad_bool(pd->gid, k_pad_bool_14);
+    }
+
+    std::string why;
+    if (!check_device(*this, &why))
+        throw std::logic_error("generation-6 device fails its integrity check: " + why);
+}
+
+const gen6_device::site_blocks& gen6_device::site_at(unsigned column, unsigned site) const
+{
+    if (column >= m_params.columns || site >= m_params.sites_per_column)
+        throw std::out_of_range("generation-6 device: no site " + std::to_string(site) + " in column " +
+                                std::to_string(column));
+    return m_sites[column * m_params.sites_per_column + site];
+}
+
+size_t gen6_device::pin_position(gen6_pin pin) const
+{
+    if (pin.cluster >= num_clusters_per_site() || pin.pad >= m_params.pads_per_cluster)
+        throw std::out_of_range("generation-6 device: no pad " + std::to_string(pin.pad) + " in cluster " +
+                                std::to_string(pin.cluster));
+    return pin.cluster * m_params.pads_per_cluster + pin.pad;
+}
+
+uint32_t gen6_device::site_gid(unsigned column, unsigned site) const { return site_at(column, site).site; }
+
+uint32_t gen6_device::refclk_gid(unsigned column, unsigned site) const { return site_at(column, site).refclk; }
+
+uint32_t gen6_device::pll_gid(unsigned column, unsigned site) const { return site_at(column, site).pll; }
+
+uint32_t gen6_device::bank_gid(unsigned column, unsigned site, unsigned bank) const
+{
+    return site_at(column, site).banks.at(bank);
+}
+
+uint32_t gen6_device::cluster_gid(unsigned column, unsigned site, unsigned cluster) const
+{
+    return site_at(column, site).clusters.at(cluster);
+}
+
+uint32_t gen6_device::pad_gid(unsigned column, unsigned site, gen6_pin pin) const
+{
+    return site_at(column, site).pads[pin_position(pin)];
+}
+
+uint32_t gen6_device::ibuf_gid(unsigned column, unsigned site, gen6_pin pin) const
+{
+    return site_at(column, site).ibufs[pin_position(pin)];
+}
+
+uint32_t gen6_device::obuf_gid(unsigned column, unsigned site, gen6_pin pin) const
+{
+    return site_at(column, site).obufs[pin_position(pin)];
+}
+
+std::vector<uint32_t> gen6_device::pll_gids() const
+{
+    std::vector<uint32_t> gids;
+    for (const site_blocks& s : m_sites)
+        gids.push_back(s.pll);
+    return gids;
+}
+
+} // namespace sim

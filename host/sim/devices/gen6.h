@@ -1,0 +1,134 @@
+// Synthetic generation-6 devices (families 15 and 54): columns of I/O PLL sites, each site an I/O
+// tile with its reference-clock element, its I/O PLL and its I/O banks of clusters of pads with
+// their input and output buffers; clock pins that reach the PLL's reference-clock and feedback
+// inputs, and external-clock outputs that reach output buffers.
+//
+// Column c has x = 1 + 2c, site s of a column y = 2 + 4s; every block of a site has the site's x
+// and y and its own z (0 the site, then in creation order). Blocks are made column by column,
+// bottom site first, so the place information lists PLLs in that order. Hierarchy of one site:
+//
+//   IO_TILE_X<x>_Y<y> (1391, "XIOTILE")
+//     REFCLK_X<x>_Y<y> (1535, "XREFCLK")
+//     IOPLL_X<x>_Y<y> (1381, "XIOPLL")
+//       IOPLL_X<x>_Y<y>_REFCLK_SELECT (gen6_pll_refclk_select_element, "XREFCLK_SELECT")
+//       IOPLL_X<x>_Y<y>_OUTPUT_COUNTER (gen6_pll_output_counter_element, "XOUTPUT_COUNTER")
+//     IO_BANK_X<x>_Y<y>_B<b> (gen6_io_bank_element, "XIOBANK<b>")        one per bank
+//       IO_CLUSTER_X<x>_Y<y>_C<k> (gen6_io_cluster_element, "XIOCLUSTER<k>")  k counted over the site
+//         P<n>X<x>Y<y> (162, "XPAD<n>")            one per pad; n counted over the site
+//         IBUF_P<n>X<x>Y<y> (646, "XIBUF<n>")      its input buffer
+//         OBUF_P<n>X<x>Y<y> (647, "XOBUF<n>")      its output buffer
+//
+// Every pad block is a pad named like its block, "P<n>X<x>Y<y>", with bool data 14 false unless
+// the parameters say otherwise.
+//
+// Physical implementations and routing elements (RE kind in brackets):
+//   I/O PLL (base DEV_PHYS_IMPL_IOPLL): inputs 3164[0..3], 14282[0]; outputs 14856[0..1]
+//     [gen6_pll_port_re_element]
+//   input buffer: input 10[0], output 114[0] [905]; output buffer: input 9[0], output 114[0] [903]
+//   pad: output 116[0] (to its input buffer), input 25[0] (from its output buffer)
+//     [gen6_pad_re_element]
+// Edges: pad 116 -> input buffer 10; output buffer 114 -> pad 25; for each clock pin of a PLL input,
+// input buffer 114 -> a wire [905] -> the PLL input pin; for each pad an external-clock output
+// reaches, the PLL output pin -> a wire [903] -> output buffer 9. Wires are named
+// "<PLL name>|<port>[<i>]_FROM_<buffer name>" and "<PLL name>|<port>[<i>]_TO_<buffer name>",
+// port REs "<block name>|<port>[<i>]".
+//
+// The constructor refuses parameters it cannot build (std::invalid_argument, with the reason) and
+// runs check_device on what it built.
+#pragma once
+
+#include "sim/device.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Element kinds of the generated device that the element table does not name.
+inline constexpr DEV_ELEMENT_ENUM gen6_io_bank_element = DEV_ELEMENT_ENUM(4101);
+inline constexpr DEV_ELEMENT_ENUM gen6_io_cluster_element = DEV_ELEMENT_ENUM(4102);
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_refclk_select_element = DEV_ELEMENT_ENUM(4103);
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_output_counter_element = DEV_ELEMENT_ENUM(4104);
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_port_re_element = DEV_ELEMENT_ENUM(4105);
+inline constexpr DEV_ELEMENT_ENUM gen6_pad_re_element = DEV_ELEMENT_ENUM(4106);
+
+// A pad of a site: its cluster, counted over the site's banks (bank 0's clusters first), and its
+// position in the cluster.
+struct gen6_pin {
+    unsigned cluster = 0;
+    unsigned pad = 0;
+};
+
+struct gen6_site_ref {
+    unsigned column = 0;
+    unsigned site = 0;
+};
+
+// The clock pins of each reference-clock input (index 0..3).
+using gen6_refclk_map = std::array<std::vector<gen6_pin>, 4>;
+// The pads each external-clock output (index 0..1) reaches.
+using gen6_extclk_map = std::array<std::vector<gen6_pin>, 2>;
+
+struct gen6_params {
+    int family = 15;                     // 15 or 54
+    unsigned columns = 2;
+    unsigned sites_per_column = 2;
+    unsigned banks_per_site = 1;
+    unsigned clusters_per_bank = 4;
+    unsigned pads_per_cluster = 2;
+
+    // The same in every site. Unset: reference-clock input i from pad 0 of cluster i (modulo the
+    // site's clusters); feedback from the last pad of the last cluster; external-clock output j
+    // to pad j (modulo the pads per cluster) of cluster 1 (cluster 0 when there is only one).
+    std::optional<gen6_refclk_map> refclk_pins{};
+    std::optional<std::vector<gen6_pin>> feedback_pins{};
+    std::optional<gen6_extclk_map> extclk_pins{};
+
+    std::vector<gen6_site_ref> disabled_plls{};      // PLLs disabled on the die
+    std::vector<std::string> bool14_pads{};          // pads whose bool 14 is true
+    std::vector<std::string> pads_without_bool14{};  // pads without bool 14
+
+    // Device facts; 0 gives the defaults: device 6000 + family, part 6100 + family, resource 10
+    // (I/O PLLs) one per site.
+    int device = 0;
+    int part = 0;
+    int speed_grade = 1;
+    int pll_resource_count = -1;
+};
+
+class gen6_device : public device {
+public:
+    explicit gen6_device(const gen6_params& params = {});
+
+    const gen6_params& params() const { return m_params; }
+    unsigned num_clusters_per_site() const { return m_params.banks_per_site * m_params.clusters_per_bank; }
+
+    // Gids of the blocks of one site; out-of-range arguments are std::out_of_range.
+    uint32_t site_gid(unsigned column, unsigned site) const;
+    uint32_t refclk_gid(unsigned column, unsigned site) const;
+    uint32_t pll_gid(unsigned column, unsigned site) const;
+    uint32_t bank_gid(unsigned column, unsigned site, unsigned bank) const;
+    uint32_t cluster_gid(unsigned column, unsigned site, unsigned cluster) const;
+    uint32_t pad_gid(unsigned column, unsigned site, gen6_pin pin) const;
+    uint32_t ibuf_gid(unsigned column, unsigned site, gen6_pin pin) const;
+    uint32_t obuf_gid(unsigned column, unsigned site, gen6_pin pin) const;
+    // Every PLL, in the host's order.
+    std::vector<uint32_t> pll_gids() const;
+
+private:
+    struct site_blocks {
+        uint32_t site = no_gid, refclk = no_gid, pll = no_gid;
+        std::vector<uint32_t> banks, clusters;
+        std::vector<uint32_t> pads, ibufs, obufs;   // by cluster * pads_per_cluster + pad
+    };
+
+    const site_blocks& site_at(unsigned column, unsigned site) const;
+    size_t pin_position(gen6_pin pin) const;
+
+    gen6_params m_params;
+    std::vector<site_blocks> m_sites;   // column by column, bottom site first
+};
+
+} // namespace sim

@@ -1,0 +1,142 @@
+#include "src/dev/dev_internal.h"
+
+#include "sim/device.h"
+
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
+#include <dev/dev_pad_info.h>
+#include <dsym/dsym.h>
+
+#include <map>
+
+namespace {
+
+struct CURRENT {
+    const sim::device* model = nullptr;
+    std::unique_ptr<DEV_DEVICE> device;
+};
+
+CURRENT& l_current()
+{
+    static CURRENT current;
+    return current;
+}
+
+struct PART_TABLES {
+    std::map<int, sim::device_facts> by_part;
+    std::map<int, sim::device_facts> by_device;
+    std::map<int, int> base_family;
+};
+
+PART_TABLES& l_tables()
+{
+    static PART_TABLES tables;
+    return tables;
+}
+
+} // namespace
+
+namespace dev_internal {
+
+void make_current(const sim::device* device)
+{
+    CURRENT& current = l_current();
+    current.device.reset();
+    current.model = device;
+    if (device != nullptr)
+        current.device = std::make_unique<DEV_DEVICE>(*device);
+}
+
+const sim::device* current() { return l_current().model; }
+
+void register_facts(const sim::device_facts& facts)
+{
+    PART_TABLES& tables = l_tables();
+    if (facts.part != 0)
+        tables.by_part[facts.part] = facts;
+    if (facts.device != 0)
+        tables.by_device[facts.device] = facts;
+    if (facts.family != 0 && facts.base_family != 0)
+        tables.base_family[facts.family] = facts.base_family;
+}
+
+void clear_facts() { l_tables() = PART_TABLES(); }
+
+} // namespace dev_internal
+
+DEV_ELEMENT_DESC::DEV_ELEMENT_DESC(DEV_ELEMENT_ENUM element)
+    : m_element(element), m_name(dsym_enum_to_string(element))
+{
+}
+
+const char* DEV_ELEMENT_DESC::get_string_data(int id) const { return id == 2 ? m_name.c_str() : ""; }
+
+DEV_BASIC_INFO::DEV_BASIC_INFO(const sim::device& device)
+    : m_part(static_cast<DEV_PART_ENUM>(device.facts.part)),
+      m_family(static_cast<DEV_FAMILY_ENUM>(device.facts.family)),
+      m_device(static_cast<DEV_DEVICE_ENUM>(device.facts.device)),
+      m_base_device(static_cast<DEV_DEVICE_ENUM>(device.facts.base_device != 0 ? device.facts.base_device
+                                                                               : device.facts.device))
+{
+}
+
+DEV_BASIC_INFO::~DEV_BASIC_INFO() = default;
+
+const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM element) const
+{
+    if (element == DEV_ELEMENT_INVALID)
+        return nullptr;
+    std::unique_ptr<DEV_ELEMENT_DESC>& desc = m_elements[element];
+    if (!desc)
+        desc = std::make_unique<DEV_ELEMENT_DESC>(element);
+    return desc.get();
+}
+
+DEV_DEVICE::DEV_DEVICE(const sim::device& device)
+    : m_basic_info(std::make_unique<DEV_BASIC_INFO>(device)),
+      m_pad_info(std::make_unique<DEV_PAD_INFO>(device)),
+      m_die_info(std::make_unique<DEV_DIE_INFO>(device))
+{
+}
+
+DEV_DEVICE::~DEV_DEVICE() = default;
+
+DEV_DEVICE* DMGR_UTILITY::get_current_device() { return l_current().device.get(); }
+
+int DEV_PART_MANAGER::get_marketing_speed_of(DEV_PART_ENUM part, int speed_kind) const
+{
+    const auto& by_part = l_tables().by_part;
+    const auto it = by_part.find(part);
+    return it == by_part.end() || speed_kind != 1 ? 0 : it->second.speed_grade;
+}
+
+unsigned DEV_PART_MANAGER::get_device_resource_count_of(DEV_PART_ENUM part, int resource_kind) const
+{
+    const auto& by_part = l_tables().by_part;
+    const auto it = by_part.find(part);
+    if (it == by_part.end())
+        return 0;
+    const auto count = it->second.resource_counts.find(resource_kind);
+    return count == it->second.resource_counts.end() ? 0 : count->second;
+}
+
+bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM device, int trait) const
+{
+    const auto& by_device = l_tables().by_device;
+    const auto it = by_device.find(device);
+    return it != by_device.end() && it->second.traits.count(trait) != 0;
+}
+
+DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) const
+{
+    const auto& by_device = l_tables().by_device;
+    const auto it = by_device.find(device);
+    return it == by_device.end() ? DEV_DEVICE_INVALID : static_cast<DEV_DEVICE_ENUM>(it->second.base_device);
+}
+
+DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family)
+{
+    const auto& base_family = l_tables().base_family;
+    const auto it = base_family.find(family);
+    return it == base_family.end() ? family : static_cast<DEV_FAMILY_ENUM>(it->second);
+}

@@ -46,13 +46,13 @@
 
 namespace sim {
 
-// Element kinds of the generated device that the element table does not name.
-inline constexpr DEV_ELEMENT_ENUM gen6_io_bank_element = DEV_ELEMENT_ENUM(4101);
-inline constexpr DEV_ELEMENT_ENUM gen6_io_cluster_element = DEV_ELEMENT_ENUM(4102);
-inline constexpr DEV_ELEMENT_ENUM gen6_pll_refclk_select_element = DEV_ELEMENT_ENUM(4103);
-inline constexpr DEV_ELEMENT_ENUM gen6_pll_output_counter_element = DEV_ELEMENT_ENUM(4104);
-inline constexpr DEV_ELEMENT_ENUM gen6_pll_port_re_element = DEV_ELEMENT_ENUM(4105);
-inline constexpr DEV_ELEMENT_ENUM gen6_pad_re_element = DEV_ELEMENT_ENUM(4106);
+// Element kinds of the generated device, by their role in it.
+inline constexpr DEV_ELEMENT_ENUM gen6_io_bank_element = DEV_ELEMENT_IO_BANK;
+inline constexpr DEV_ELEMENT_ENUM gen6_io_cluster_element = DEV_ELEMENT_IO_CLUSTER;
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_refclk_select_element = DEV_ELEMENT_IOPLL_REFCLK_SELECT;
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_output_counter_element = DEV_ELEMENT_IOPLL_OUTPUT_COUNTER;
+inline constexpr DEV_ELEMENT_ENUM gen6_pll_port_re_element = DEV_ELEMENT_IOPLL_PORT_RE;
+inline constexpr DEV_ELEMENT_ENUM gen6_pad_re_element = DEV_ELEMENT_IO_PAD_RE;
 
 // A pad of a site: its cluster, counted over the site's banks (bank 0's clusters first), and its
 // position in the cluster.

@@ -1,0 +1,200 @@
+#include "sim/placement_run.h"
+
+#include "sim/journal.h"
+
+#include <amm/amm_atom_mod_utility.h>
+#include <pcc/pcc_env.h>
+#include <pcc/pcc_module.h>
+
+#include <exception>
+
+namespace sim {
+
+namespace {
+
+using STAGE = bool (PCC_MODULE::*)();
+
+// Puts the environments back and, when an exception leaves the run, deletes the modules (before
+// the models they may point into go).
+class run_scope {
+public:
+    explicit run_scope(CDB_ATOM_NETLIST* netlist, const placement_options& options)
+        : m_exceptions(std::uncaught_exceptions()), m_netlist(PFLOW_ENV::get()->get_atom_netlist()),
+          m_require_all(PCC_ENV::get()->is_all_modules_required()),
+          m_relaxed(PCC_ENV::get()->is_relaxed_tile_count_default())
+    {
+        PFLOW_ENV::get()->set_atom_netlist(netlist);
+        PCC_ENV::get()->set_all_modules_required(options.require_all_modules);
+        PCC_ENV::get()->set_relaxed_tile_count_default(options.relaxed_tile_count_default);
+    }
+    ~run_scope()
+    {
+        if (std::uncaught_exceptions() > m_exceptions)
+            PCC_ENV::get()->clear();
+        PFLOW_ENV::get()->set_atom_netlist(m_netlist);
+        PCC_ENV::get()->set_all_modules_required(m_require_all);
+        PCC_ENV::get()->set_relaxed_tile_count_default(m_relaxed);
+    }
+    run_scope(const run_scope&) = delete;
+    run_scope& operator=(const run_scope&) = delete;
+
+private:
+    int m_exceptions;
+    CDB_ATOM_NETLIST* m_netlist;
+    bool m_require_all;
+    bool m_relaxed;
+};
+
+bool call_stage(PCC_MODULE* module, const char* stage, STAGE operation, placement_result& result)
+{
+    const std::string& name = module->name();
+    bool answer = false;
+    try {
+        answer = (module->*operation)();
+    } catch (...) {
+        journal().note("stage", name + " " + stage + " raised an internal error");
+        throw;
+    }
+    journal().note("stage", name + " " + stage + " = " + (answer ? "true" : "false"));
+    result.stages.push_back({name, stage, answer});
+    return answer;
+}
+
+void fail(placement_result& result, const std::string& stage, const std::string& module)
+{
+    if (!result.ok)
+        return;
+    result.ok = false;
+    result.failed_stage = stage;
+    result.failed_module = module;
+}
+
+// One stage over the modules, stopping at the first false.
+bool run_stage(const std::vector<PCC_MODULE*>& modules, const char* stage, STAGE operation,
+               placement_result& result)
+{
+    for (PCC_MODULE* module : modules)
+        if (!call_stage(module, stage, operation, result)) {
+            fail(result, stage, module->name());
+            return false;
+        }
+    return true;
+}
+
+// A cleanup stage runs on every module, whatever the others answer.
+void run_cleanup(const std::vector<PCC_MODULE*>& modules, const char* stage, STAGE operation,
+                 placement_result& result)
+{
+    for (PCC_MODULE* module : modules)
+        if (!call_stage(module, stage, operation, result))
+            fail(result, stage, module->name());
+}
+
+template <typename T>
+T* find_by_name(const std::vector<T*>& objects, const std::string& name)
+{
+    for (T* object : objects)
+        if (object->name() == name)
+            return object;
+    return nullptr;
+}
+
+bool apply_scripted_placement(const std::vector<std::pair<std::string, std::string>>& script, FPP_DEVICE& device,
+                              FPP_DESIGN& design, placement_result& result)
+{
+    for (const auto& [cell_name, location_name] : script) {
+        FPP_CELL* cell = find_by_name(design.cells(), cell_name);
+        FPP_LOCATION* location = find_by_name(device.locations(), location_name);
+        if (cell == nullptr || location == nullptr) {
+            result.error = cell == nullptr ? "scripted placement: no cell named \"" + cell_name + "\""
+                                           : "scripted placement: no location named \"" + location_name + "\"";
+            journal().note("placement", result.error);
+            fail(result, "placement", "");
+            return false;
+        }
+        cell->set_location(location);
+        journal().note("placement", "\"" + cell_name + "\" -> \"" + location_name + "\"");
+    }
+    result.placed = true;
+    return true;
+}
+
+} // namespace
+
+placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_options& options)
+{
+    placement_result result;
+    AMM_ATOM_MOD_UTILITY amm;
+    PFLOW_LOCATION_CONSTRAINTS constraints;
+    const run_scope scope(&netlist, options);
+
+    const PCC_HOST_CONTEXT context = PCC_HOST_CONTEXT::for_current_device(&netlist, &amm, &constraints);
+    std::vector<PCC_MODULE*> active;
+    for (PCC_MODULE* module : PCC_ENV::get()->modules()) {
+        result.modules.push_back(module->name());
+        module->attach_to_host(context);
+    }
+
+    for (PCC_MODULE* module : PCC_ENV::get()->modules()) {
+        if (call_stage(module, "is_required", &PCC_MODULE::is_required, result))
+            active.push_back(module);
+        else
+            result.not_required.push_back(module->name());
+    }
+
+    bool device_reached = false;
+    bool design_reached = false;
+    [&] {
+        if (!run_stage(active, "netlist_read_assignments", &PCC_MODULE::netlist_read_assignments, result) ||
+            !run_stage(active, "netlist_legalize_without_design", &PCC_MODULE::netlist_legalize_without_design,
+                       result))
+            return;
+
+        result.device = std::make_unique<FPP_DEVICE>();
+        for (PCC_MODULE* module : active)
+            module->set_device(result.device.get());
+        device_reached = true;
+        if (!run_stage(active, "create_device", &PCC_MODULE::create_device, result) ||
+            !run_stage(active, "alter_device", &PCC_MODULE::alter_device, result) ||
+            !run_stage(active, "validate_device", &PCC_MODULE::validate_device, result))
+            return;
+
+        result.design = std::make_unique<FPP_DESIGN>();
+        for (PCC_MODULE* module : active)
+            module->set_design(result.design.get());
+        design_reached = true;
+        if (!run_stage(active, "create_design", &PCC_MODULE::create_design, result) ||
+            !run_stage(active, "alter_design", &PCC_MODULE::alter_design, result) ||
+            !run_stage(active, "validate_design", &PCC_MODULE::validate_design, result) ||
+            !run_stage(active, "pre_placement_legality_checks", &PCC_MODULE::pre_placement_legality_checks, result))
+            return;
+
+        if (!options.scripted_placement) {
+            journal().note("stage", "placement not run (no scripted placement)");
+            return;
+        }
+        if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, result))
+            return;
+        if (!run_stage(active, "modify_placement", &PCC_MODULE::modify_placement, result))
+            return;
+        run_stage(active, "post_process_legal_placement", &PCC_MODULE::post_process_legal_placement, result);
+    }();
+
+    if (design_reached)
+        run_cleanup(active, "cleanup_design", &PCC_MODULE::cleanup_design, result);
+    if (device_reached)
+        run_cleanup(active, "cleanup_device", &PCC_MODULE::cleanup_device, result);
+    for (PCC_MODULE* module : active) {
+        if (design_reached)
+            module->set_design(nullptr);
+        if (device_reached)
+            module->set_device(nullptr);
+    }
+    PCC_ENV::get()->clear();
+    if (!result.ok)
+        journal().note("stage", "run stopped at " + result.failed_stage +
+                                    (result.failed_module.empty() ? "" : " of " + result.failed_module));
+    return result;
+}
+
+} // namespace sim

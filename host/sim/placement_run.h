@@ -1,0 +1,74 @@
+// The placement run: drives the periphery placement modules registered with PCC_ENV over the
+// current device (sim::set_current_device) and a design's atom netlist.
+//
+// Order, each stage module by module in registration order:
+//   is_required (a module answering false takes no further part);
+//   netlist_read_assignments, netlist_legalize_without_design;
+//   the device model is made and handed over (set_device); create_device, alter_device,
+//   validate_device;
+//   the design model is made and handed over (set_design); create_design, alter_design,
+//   validate_design, pre_placement_legality_checks;
+//   placement: only a scripted placement (cell name -> location name) for now; without one the
+//   run stops here, placing nothing;
+//   after a scripted placement: modify_placement, post_process_legal_placement;
+//   then cleanup_design, cleanup_device (on the modules that took part; the device and design
+//   stages only when they were reached), the models taken back (set_design(null),
+//   set_device(null)) and every module deleted (PCC_ENV::clear()).
+// A stage answering false stops the run there: the result names the stage and the module, and the
+// cleanup stages and the deletion still follow. Every stage call and its answer is journalled
+// (category "stage": "<module> <stage> = true|false").
+//
+// Internal errors are not caught here: the modules are deleted (no cleanup stage runs), the flow
+// environment is restored and the exception passes to the caller; the journal notes the stage
+// that raised it.
+//
+// During the run the flow environment (PFLOW_ENV) holds the netlist and PCC_ENV's two queries hold
+// the options; both are put back afterwards.
+#pragma once
+
+#include <fpp/fpp_design_sys.h>
+#include <fpp/fpp_device_sys.h>
+#include <pcc/pflow_location_constraints.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AMM_ATOM_MOD_UTILITY;
+class CDB_ATOM_NETLIST;
+
+namespace sim {
+
+struct placement_options {
+    bool require_all_modules = false;          // PCC_ENV::is_all_modules_required
+    bool relaxed_tile_count_default = false;   // PCC_ENV::is_relaxed_tile_count_default
+    // Cell name -> location name, applied in this order (the first cell and location of a name).
+    std::optional<std::vector<std::pair<std::string, std::string>>> scripted_placement;
+};
+
+struct stage_call {
+    std::string module;
+    std::string stage;
+    bool result = true;
+};
+
+struct placement_result {
+    bool ok = true;                    // no stage answered false and the placement could be applied
+    std::string failed_stage;          // the stage that answered false ("placement" for a bad script)
+    std::string failed_module;         // its module (empty for "placement")
+    std::string error;                 // what was wrong with a scripted placement
+    bool placed = false;               // a scripted placement was applied
+    std::vector<std::string> modules;  // every registered module, in registration order
+    std::vector<std::string> not_required;  // those whose is_required answered false
+    std::vector<stage_call> stages;    // every stage call, in order
+    // The models, alive after the modules are gone (the cells' module lists then point at deleted
+    // modules and must not be followed).
+    std::unique_ptr<FPP_DEVICE> device;
+    std::unique_ptr<FPP_DESIGN> design;
+};
+
+placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_options& options = {});
+
+} // namespace sim

@@ -1,7 +1,8 @@
-// hostsim plays the host process: it fills the settings, loads the plug-ins with dlopen, runs what
-// they offer and reports what a compiler would show.
+// hostsim plays the host process: it reads the design, fills the settings, loads the plug-ins with
+// dlopen, runs what they offer and reports what a compiler would show.
 #include <cfg/cfg.h>
 #include <msg/msg_internal_error.h>
+#include <sim/design_file.h>
 #include <sim/journal.h>
 #include <sim/settings.h>
 
@@ -23,23 +24,31 @@ constexpr int k_exit_bad_input = 2;
 constexpr int k_exit_internal_error = 3;
 
 const char* const k_usage =
-    "usage: hostsim [--ini FILE] [-s key=value]... [--lib-dir DIR] [--quiet] [--help]\n"
+    "usage: hostsim [DESIGN.json] [--ini FILE] [-s key=value]... [--lib-dir DIR] [--quiet] [--help]\n"
     "\n"
-    "Plays the host compiler: fills the settings store, loads the plug-in libraries\n"
-    "(libclockseat, libskewtrim) with dlopen, and reports what they registered\n"
-    "(message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
+    "Plays the host compiler: reads the design file, fills the settings store, loads the\n"
+    "plug-in libraries (libclockseat, libskewtrim) with dlopen, and reports the design's\n"
+    "netlist (atoms by type, blackboxes, connections, assignments), what the plug-ins\n"
+    "registered (message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
     "\n"
+    "  DESIGN.json     the design file (host/README.md, \"Design files\"); none: no netlist\n"
     "  --ini FILE      read settings from an ini file (key=value lines)\n"
-    "  -s key=value    set one setting (after --ini, so it wins)\n"
+    "  -s key=value    set one setting\n"
     "  --lib-dir DIR   where the plug-ins are (default: ../lib beside hostsim, then its own directory)\n"
     "  --quiet         print only messages and the outcome\n"
     "  --help          this text\n"
     "\n"
+    "Settings are in place before any plug-in loads, filled in this order (a later one wins):\n"
+    "HOSTSIM_INI and HOSTSIM_SETTINGS from the environment, the design's \"settings\",\n"
+    "--ini FILE, then each -s key=value in command-line order.\n"
+    "\n"
     "Messages are printed as a compiler prints them: \"Error (18218): ...\" with sub-messages\n"
     "indented below. Exit codes: 0 completed without errors, 1 the design has errors,\n"
-    "2 bad input (option, file, setting), 3 internal error.\n";
+    "2 bad input (option, design file, setting), 3 internal error. A bad design file is\n"
+    "one line on stderr, \"hostsim: FILE: <where in the file>: <what is wrong>\", and nothing runs.\n";
 
 struct OPTIONS {
+    std::string design;
     std::string ini;
     std::vector<std::string> settings;
     std::string lib_dir;
@@ -77,6 +86,12 @@ bool l_parse(int argc, char** argv, OPTIONS* o, std::string* error)
             if (!v)
                 return false;
             o->lib_dir = v;
+        } else if (a.empty() || a[0] != '-') {
+            if (!o->design.empty()) {
+                *error = "more than one design file (" + o->design + ", " + a + ")";
+                return false;
+            }
+            o->design = a;
         } else {
             *error = "unknown option " + a;
             return false;
@@ -143,9 +158,15 @@ bool l_run_delay_chain(void* handle, int family, bool* result)
     return true;
 }
 
-int l_run(const OPTIONS& o)
+int l_run(const OPTIONS& o, const sim::loaded_design* design)
 {
     sim::initialize_messages();
+
+    if (design && !o.quiet) {
+        std::printf("Design: %s\n", o.design.c_str());
+        for (const std::string& line : sim::design_summary(*design))
+            std::printf("%s\n", line.c_str());
+    }
 
     std::vector<LOADED> loaded;
     for (const char* lib : {"libclockseat.so", "libskewtrim.so"}) {
@@ -191,6 +212,32 @@ int l_run(const OPTIONS& o)
     return errors ? k_exit_design_errors : k_exit_ok;
 }
 
+// Reads the design and fills the settings in the order --help gives, before any plug-in loads
+// (most keys are read at load). Anything but k_exit_ok: bad input, reported.
+int l_prepare(const OPTIONS& o, sim::loaded_design* design)
+{
+    std::string error;
+    if (!o.design.empty()) {
+        if (!sim::load_design_file(o.design, design, &error)) {
+            std::fprintf(stderr, "hostsim: %s: %s\n", o.design.c_str(), error.c_str());
+            return k_exit_bad_input;
+        }
+        for (const auto& [key, value] : design->settings)
+            sim::settings_set(key, value);
+    }
+    if (!o.ini.empty() && !sim::settings_load_ini(o.ini, &error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return k_exit_bad_input;
+    }
+    for (const auto& pair : o.settings) {
+        if (!sim::settings_set_pair(pair, &error)) {
+            std::fprintf(stderr, "hostsim: bad setting: %s\n", error.c_str());
+            return k_exit_bad_input;
+        }
+    }
+    return k_exit_ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,19 +252,11 @@ int main(int argc, char** argv)
         std::fputs(k_usage, stdout);
         return k_exit_ok;
     }
-    // Settings must be in place before any plug-in loads: most keys are read at load.
-    if (!o.ini.empty() && !sim::settings_load_ini(o.ini, &error)) {
-        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
-        return k_exit_bad_input;
-    }
-    for (const auto& pair : o.settings) {
-        if (!sim::settings_set_pair(pair, &error)) {
-            std::fprintf(stderr, "hostsim: bad setting: %s\n", error.c_str());
-            return k_exit_bad_input;
-        }
-    }
     try {
-        return l_run(o);
+        sim::loaded_design design;
+        if (const int refused = l_prepare(o, &design); refused != k_exit_ok)
+            return refused;
+        return l_run(o, o.design.empty() ? nullptr : &design);
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "Internal Error: %s (tag %s, %s:%d)\n", e.text().c_str(), e.tag().c_str(),

@@ -1,0 +1,171 @@
+// The periphery placement module of the I/O PLLs (element kind 1381, "IOPLL") of generation-6
+// devices, and the base of the generation-7 and generation-8 modules.
+//
+// The host's placement run drives it through the PCC_MODULE stages. The device stages describe to
+// the placer where I/O PLLs can go and how clock signals reach them: one location per I/O PLL
+// block, a "USEABLE_IOPLL" resource on the PLLs enabled on the die, routing nodes from the input
+// buffers of I/O clusters to the PLL's reference-clock and feedback inputs, and from its
+// external-clock outputs to the I/O clusters of the output buffers. The link routines, called by
+// the design stage, link the cells of clock pins to the I/O PLL cells they feed.
+//
+// Every stage runs inside the profiling bin "CPLL_GEN6::<stage>" (tag "CPLL"), closed on every way
+// out; a derived module's inherited stage keeps that name.
+//
+// Assumes: the I/O module has made the I/O cluster locations ("IO_CLUSTER", exactly one type) with
+// the locations of their pads ("IO_PAD") and buffers below them before create_device, and the
+// I/O cluster cells with the pin cells below them before the design stage; the place, hierarchy,
+// die and pad information and the device and design models are given (attach_to_host,
+// set_device, set_design).
+// Checks: the internal errors of each operation, tag "CPLL", source periph/cpll/cpll_gen6.
+//
+// At most one module made by CPLL::create_gen6_module exists at a time.
+#pragma once
+
+#include <cdb/db_port_type.h>
+#include <fpp/fpp_symbol.h>
+#include <pcc/pcc_module.h>
+#include <pcc/pcc_port_rotation_util.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDB_ATOM_NODE;
+class FPP_LOCATION;
+
+class CPLL_GEN6 : public PCC_MODULE {
+public:
+    // Reads the settings (dump, verbose debug text, output-port rotation) and interns the module's
+    // placer symbols; declares the cascade and core reference-clock inputs of I/O PLLs to the
+    // translator.
+    CPLL_GEN6();
+    // Clears CPLL::s_cpll_gen6 (whichever module of the chain is destroyed); deletes no rotator.
+    ~CPLL_GEN6() override;
+
+    // "CPLL_GEN6", for this module and the modules derived from it.
+    const std::string& name() const override;
+
+    // ---- Stages ----
+    bool create_device() override;
+    bool alter_device() override;
+    bool cleanup_device() override;
+    bool create_design() override;
+    bool validate_design() override;
+    bool alter_design() override;
+    bool cleanup_design() override;
+    bool netlist_read_assignments() override;
+    bool netlist_legalize_without_design() override;
+    bool pre_placement_legality_checks() override;
+    bool modify_placement() override;
+    bool post_process_legal_placement() override;
+
+    // Sets m_disable_outclk_oport_rotation and m_disable_oport_rotation.
+    virtual void set_disable_pll_oport_rotation(bool disable_outclk, bool disable_oport);
+    // Links the cell of the dedicated clock pin that drives reference-clock input (3164, index) of
+    // the I/O PLL to the PLL's cell: from its I/O cluster cell's "OPORT_BUFFEROUT", with the
+    // requirement "IOPLL_REFCLK_PIN" on the cluster cell. Whether or not there is a pin, an I/O
+    // PLL in compensation mode 6 gets the port restriction "CORE_ROUTING" on that input.
+    // Checks: "iopll != NULL", "source_node != NULL", "destination_cell != NULL", "enum_valid"
+    // (the compensation mode is read), "iopll_cell != NULL".
+    virtual void create_links_between_dedicated_clk_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index);
+
+    // ---- Device model ----
+    // One location per I/O PLL block, with the range "IO_TILE_LOCK_ID" 0..0x7fffffff and the
+    // locations of its child blocks as children; counts them in m_num_iopll_locations.
+    // Checks: "IO_TILE_LOCK_ID != FPP_NULL", "element_type != DEV_ELEMENT_INVALID",
+    // "location != NULL".
+    void create_element_locations();
+    // "USEABLE_IOPLL" (constant, count 1) on every I/O PLL location enabled on the die.
+    void create_useable_resource_for_unblacklisted_iopll_locations();
+    // Input routing (reference-clock and feedback inputs) of every I/O PLL location.
+    void connect_dedicated_clk_feedback_pins();
+    // Output routing (external clocks) of every I/O PLL location.
+    void connect_extclk_pins();
+    // The routing of one input port kind of an I/O PLL location: a node per pin, named after the
+    // pin's port, fed by "OPORT_BUFFEROUT" of every I/O cluster above each input buffer that
+    // reaches the pin; clusters of reference-clock inputs (is_refclk) get "IOPLL_REFCLK_PIN"
+    // (count 10) and, when "cpll_allow_iostds_for_refclk" is on, "NEED_DIFF_SSTL_BUF".
+    // The port index advances once per input buffer that has a location.
+    void create_iopll_iport_routings(FPP_LOCATION* location, DB_INPUT_PORT_TYPE port, bool is_refclk);
+    // The routing of one output port kind: a node per pin that reaches output buffers, feeding a
+    // node of every I/O cluster above them, named after index 0 of the port.
+    void create_iopll_oport_routings(FPP_LOCATION* location, DB_OUTPUT_PORT_TYPE port);
+    // The routing-element gids of input port kind `port` of a block, from its physical
+    // implementation, pin 0 first.
+    // Checks: "Expect a valid block GID argument.", "place_block != NULL", "phys_impl != NULL".
+    std::vector<unsigned> get_iport_re_gid_from_block_gid(unsigned block_gid, DB_INPUT_PORT_TYPE port) const;
+    // "ALL_EXTCLK" on the I/O cluster nodes of external-clock paths whose cluster has a pad with
+    // pad flag 14 valid and false; nothing with "cpll_skip_removing_extclk_test" on.
+    // Checks: "IO_CLUSTER != FPP_NULL", "IO_PAD != FPP_NULL".
+    void remove_extclk_dft();
+
+    // ---- Links of the design model ----
+    // The dedicated reference-clock pins 0 to 3, through the virtual operation above.
+    void create_links_between_all_dedicated_clk_pins_and_iopll(CDB_ATOM_NODE* iopll);
+    // The zero-delay-buffer feedback pin of input (14282, index).
+    void create_links_between_zdbfb_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index);
+    // External-clock outputs 0 and 1.
+    void create_links_between_all_extclk_pins_and_iopll(CDB_ATOM_NODE* iopll);
+    // From output (14856, index) to the I/O cluster cell of every pin cell it drives, landing on
+    // the cluster's port of index 0; unless "cpll_skip_removing_extclk_test" is on or the PLL uses
+    // external feedback, the port restriction "ALL_EXTCLK" on the PLL's output.
+    void create_links_between_extclk_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index);
+    // External feedback: compensation mode 7 on families 15 and 54, feedback 3 elsewhere.
+    bool is_efb_mode(CDB_ATOM_NODE* iopll);
+
+    // ---- Debug dumps (with "periph_pll_module_dump" on) ----
+    // The device model into "dev_<tag><n>.txt", the design model into "des_<tag><n>.txt" in the
+    // current directory, n counting the dumps of each kind of the process.
+    void debug_dump_device(const char* tag) const;
+    void debug_dump_design(const char* tag) const;
+
+    // ---- Steps of the design and post-placement stages ----
+    // Declared for the design model (cells, requirements, merge groups), the port rotators and the
+    // post-placement netlist work, each defined with the code of its stage; the stages above call
+    // them, in their order, once they are defined (until then the stages run without them).
+    bool create_atom_cells();
+    void create_useable_requirements_for_all_ioplls();
+    void alter_pll_requirements();
+    bool create_merge_group();
+    void create_port_rotators();
+    bool reset_port_rotators(bool skip_oterm_rotators);
+    bool rotate_iterms();
+    bool rotate_oterms();
+    bool alter_pll_connectivity();
+    bool set_post_placement_and_routing_attributes();
+    bool merge_atoms_after_placement();
+
+protected:
+    // The block hierarchy of the die (the module's own, else the place information's).
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy() const;
+    // The placer type of I/O PLL locations (the translator's type of element kind 1381).
+    static FPP_SYMBOL iopll_type();
+
+    FPP_SYMBOL m_type_sym;
+    FPP_SYMBOL m_io_cluster_sym;
+    FPP_SYMBOL m_iopll_sym;
+    FPP_SYMBOL m_io_tile_lock_id_sym;
+    FPP_SYMBOL m_useable_iopll_sym;
+    FPP_SYMBOL m_all_extclk_sym;
+    uint32_t m_num_iopll_locations = 0;
+    uint32_t m_num_merge_groups = 0;
+    std::vector<PCC_PORT_ROTATION_UTIL*> m_iterm_port_rotators;   // not owning
+    std::vector<PCC_PORT_ROTATION_UTIL*> m_oterm_port_rotators;   // not owning
+    std::vector<PCC_PORT_ROTATION_UTIL*> m_port_rotators;         // owns every rotator of both lists
+    bool m_dump = false;
+    bool m_disable_outclk_oport_rotation = false;
+    bool m_disable_oport_rotation = false;
+    bool m_check_a2c_constraints = false;
+};
+
+namespace CPLL {
+
+// The module made by create_gen6_module, null when there is none. The library's own state: hidden,
+// so that no program holds a copy of it apart from the library's.
+extern __attribute__((visibility("hidden"))) CPLL_GEN6* s_cpll_gen6;
+
+// A new generation-6 module; the caller hands it to the placement environment, which owns it.
+// Checks: no module of this factory exists ("s_cpll_gen6 == NULL").
+PCC_MODULE* create_gen6_module();
+
+} // namespace CPLL

@@ -1,0 +1,93 @@
+#include "cpll_util.h"
+
+#include <cdb/cdb_traverse.h>
+#include <cga/cdb_atom_dynamic.h>
+#include <cut/cut_atom_util.h>
+#include <dsym/dsym.h>
+#include <dygr/dygr_place_block_hierarchy_info.h>
+#include <dygr/dygr_place_info.h>
+#include <gen/mem_initializer.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+const MEM_INITIALIZER s_mem_initializer("CPLL");
+
+constexpr const char* k_source = "periph/cpll/cpll_util";
+
+// The climb of the site-kind predicates: from gid up through its parents until a block carries
+// one of the names (true) or a gid has no valid block (false). The top block's parent is no
+// block, which ends every climb that finds nothing.
+bool l_climb_for_instance_name(unsigned gid, const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy,
+                               DYGR_PLACE_INFO* place_info, std::initializer_list<const char*> names)
+{
+    if (place_info == nullptr)
+        cpll_internal_error("place_info != NULL", k_source, __LINE__);
+    if (hierarchy == nullptr)
+        cpll_internal_error("hierarchy != NULL", k_source, __LINE__);
+    for (unsigned g = gid;;) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(g);
+        if (block == nullptr || !block->is_valid())
+            return false;
+        if (const DYGR_BLK_SUBBLOCK_INFO* info = place_info->get_subblock_info(g)) {
+            const std::string& name = info->get_instance_name();
+            if (std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; }))
+                return true;
+        }
+        g = hierarchy->get_parent(g);
+    }
+}
+
+} // namespace
+
+namespace CPLL_UTIL {
+
+bool is_gid_io96_io_bank_pll(unsigned gid, const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, DYGR_PLACE_INFO* place_info)
+{
+    return l_climb_for_instance_name(gid, hierarchy, place_info, {"XIOPLLA", "XIOPLLB"});
+}
+
+bool is_gid_uib_block_pll(unsigned gid, const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, DYGR_PLACE_INFO* place_info)
+{
+    return l_climb_for_instance_name(gid, hierarchy, place_info, {"XUIBPLL", "XFBRPLL0", "XFBRPLL1"});
+}
+
+bool is_gid_io96b_pll(unsigned gid, const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, DYGR_PLACE_INFO* place_info)
+{
+    return l_climb_for_instance_name(gid, hierarchy, place_info, {"XIOPLLA", "XIOPLLB", "XFBRPLL"});
+}
+
+bool is_io96_reftree_balanced(unsigned gid, DYGR_PLACE_INFO* place_info)
+{
+    if (place_info == nullptr)
+        cpll_internal_error("place_info != NULL", k_source, __LINE__);
+    const DYGR_BLK_SUBBLOCK_INFO* info = place_info->get_subblock_info(gid);
+    return info != nullptr && info->get_instance_name().starts_with("XREFTREE");
+}
+
+bool is_extclk_enabled(int n, CDB_ATOM_NODE* pll)
+{
+    if (n < 0 || n > 1 || pll == nullptr)
+        return false;
+    const std::string prefix = "OUT_CLK_EXTERNAL_" + std::to_string(n) + "_SOURCE";
+    const PARAM_SYM parameter(prefix.c_str());
+    const ZSYM value = CDB_ATOM_DYNAMIC::of(pll)->get_enum_parameter_value(parameter);
+    const ENUM_VALUE_SYM unused((prefix + "_UNUSED").c_str());
+    const ENUM_VALUE_SYM fbclk((prefix + "_FBCLK").c_str());
+    return value != unused.sym() && value != fbclk.sym();
+}
+
+CDB_ATOM_NODE* get_dynamic_pll_refclk_driver(CDB_ATOM_NODE* pll)
+{
+    const std::optional<DB_INPUT_PORT_TYPE> port = dsym_symbol_to_enum<DB_INPUT_PORT_TYPE>(DB_IPORT_REF_CLK0);
+    if (!port)
+        MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+    if (CUT_ATOM_UTIL::get_input_term_by_type(pll, *port) == nullptr)
+        return nullptr;
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm(pll, *port, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY);
+}
+
+} // namespace CPLL_UTIL

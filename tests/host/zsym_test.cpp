@@ -57,7 +57,12 @@ TEST(Zsym, ScopedSymbolChecksItsNamespace)
     EXPECT_STREQ(same.cname(), "OTHER");
     const ZSYM_SCOPED_SYMBOL<CGA_PARAM_NAMESPACE> empty{ZSYM()};
     EXPECT_TRUE(empty.sym().is_null());
-    EXPECT_THROW(ZSYM_SCOPED_SYMBOL<CGA_PARAM_NAMESPACE>{ZSYM::use(14, "VALUE")}, MSG_INTERNAL_ERROR_EXCEPTION);
+    try {
+        const ZSYM_SCOPED_SYMBOL<CGA_PARAM_NAMESPACE> wrong{ZSYM::use(14, "VALUE")};
+        FAIL() << "a symbol of namespace 14 was taken as a parameter name";
+    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.text(), "Symbol CGA_ENUM_VALUE::VALUE does not belong to namespace CGA_PARAM");
+    }
 }
 
 } // namespace

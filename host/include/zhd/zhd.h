@@ -4,12 +4,18 @@
 
 #include <string>
 
+class HDB_NAMESPACE;
+
 class ZHD_DESIGN {
 public:
     bool has_pr_partition() const { return m_pr_partition; }
     void set_pr_partition(bool on) { m_pr_partition = on; }
     // The hierarchy-database namespace of the design.
     const std::string& get_hdb_namespace() const { return m_hdb_namespace; }
+    void set_hdb_namespace(std::string name) { m_hdb_namespace = std::move(name); }
+    // The hierarchy-database namespace object of that name when it is the design's; null
+    // otherwise (and for a design whose namespace name is empty).
+    HDB_NAMESPACE* get_namespace(const std::string& name) const;
 
 private:
     bool m_pr_partition = false;

@@ -103,7 +103,7 @@ ZSYM ZSYM::get_namespace() const
 const char* zsym_get_debug_string(unsigned numbered_namespace)
 {
     switch (numbered_namespace) {
-    case ZSYM_NS_CONFIG_MODEL: return "DBCM_NAME";
+    case ZSYM_NS_CONFIG_MODEL: return "BCM";
     case ZSYM_NS_CGA_PARAM: return "CGA_PARAM";
     case ZSYM_NS_IPORT: return "DB_IPORT";
     case ZSYM_NS_OPORT: return "DB_OPORT";
@@ -121,6 +121,9 @@ const char* zsym_get_debug_string(unsigned numbered_namespace)
 
 void zsym_scoped_symbol_check(ZSYM symbol, ZSYM name_space)
 {
-    if (symbol.get_namespace() != name_space)
-        MSG_INTERNAL_ERROR::report("sym.get_namespace() == NAMESPACE", "ZSYM", "host/include/zsym/zsym.h", __LINE__);
+    if (symbol.get_namespace() != name_space) {
+        const std::string text =
+            "Symbol " + symbol.full_name() + " does not belong to namespace " + name_space.name();
+        MSG_INTERNAL_ERROR::report(text.c_str(), "ZSYM", "host/include/zsym/zsym.h", __LINE__);
+    }
 }

@@ -261,9 +261,9 @@ TEST_F(CgaStore, DynamicMisuseIsAnInternalError)
     EXPECT_EQ(l_error_text([&] { pll->get_bool_parameter_value(PARAM("PROTOCOL_MODE")); }),
               "parameter PROTOCOL_MODE is of kind enum, not bool");
     EXPECT_EQ(l_error_text([&] { pll->get_enum_parameter_value(ZSYM::use(8, "PROTOCOL_MODE")); }),
-              "sym.get_namespace() == NAMESPACE");
+              "Symbol DB_IPORT::PROTOCOL_MODE does not belong to namespace CGA_PARAM");
     EXPECT_EQ(l_error_text([&] { pll->set_enum_parameter_value(PARAM("MODE"), ZSYM::use(7, "MODE_DIRECT")); }),
-              "sym.get_namespace() == NAMESPACE");
+              "Symbol CGA_PARAM::MODE_DIRECT does not belong to namespace CGA_ENUM_VALUE");
 }
 
 TEST_F(CgaStore, ForgetDropsAnAtomsParameters)

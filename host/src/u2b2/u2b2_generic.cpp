@@ -1,0 +1,202 @@
+#include <u2b2/u2b2_generic.h>
+
+#include <cdb/cdb_atom_netlist.h>
+#include <cdb/cdb_atom_node.h>
+#include <dbcm/dbcm_chip.h>
+#include <dsym/dsym.h>
+#include <u2b2/u2b2_module.h>
+
+#include "sim/journal.h"
+#include "u2b2_internal.h"
+
+namespace {
+
+void l_note(const std::string& text) { sim::journal().note("generic", text); }
+
+std::string l_config_name(const U2B2_CONFIG* config)
+{
+    if (config == nullptr)
+        return "(null)";
+    const DBCM_DEVICE* device = config->get_device();
+    const std::string name = device ? device->get_block_name(config->get_bcm_block_id()) : std::string();
+    return name.empty() ? std::string(config->get_symbol().cname()) : name;
+}
+
+void l_note_step(const char* step, const U2B2_CONFIG* config) { l_note(std::string(step) + " " + l_config_name(config)); }
+
+} // namespace
+
+namespace U2B2_GENERIC {
+
+ATOM_DATABASE_ACCESSOR::ATOM_DATABASE_ACCESSOR(DEV_DEVICE_ENUM device) : m_initialized(true), m_device(device) {}
+
+void ATOM_DATABASE_ACCESSOR::clear() { *this = ATOM_DATABASE_ACCESSOR(); }
+
+std::optional<ATOM_DATABASE_ACCESSOR> initialize_serial_data(
+    CDB_CHIP_DB_ENTRY_WRAPPER* entry, const std::unordered_set<ZSYM>& atom_types,
+    const std::unordered_set<ZSYM>& block_types, const std::unordered_set<ZSYM>& locations, bool flag,
+    const std::string& tag, boost::optional<ATOM_DATABASE_ACCESSOR&> accessor, const std::string& text)
+{
+    std::string note = "initialize_serial_data tag=" + tag + " flag=" + (flag ? "1" : "0") +
+                       " atom_types=" + std::to_string(atom_types.size()) +
+                       " block_types=" + std::to_string(block_types.size()) +
+                       " locations=" + std::to_string(locations.size()) + " accessor=" + (accessor ? "given" : "new") +
+                       " text=\"" + text + "\"";
+    if (u2b2_detail::refuse_serial_data()) {
+        l_note(note + " -> refused");
+        return std::nullopt;
+    }
+    ATOM_DATABASE_ACCESSOR built;
+    built.m_initialized = true;
+    built.m_atom_types = atom_types;
+    built.m_block_types = block_types;
+    built.m_locations = locations;
+    built.m_tag = tag;
+    CDB_ATOM_NETLIST* netlist = entry && entry->get_netlist() ? entry->get_netlist()->get_cdb_netlist() : nullptr;
+    if (netlist != nullptr) {
+        for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE_HIERARCHY))
+            if (atom_types.count(dsym_enum_to_symbol<CDB_ATOM_BASIC_TYPE>(atom->get_basic_type())) != 0)
+                built.m_atoms.insert(atom->get_id());
+    }
+    l_note(note + " -> " + std::to_string(built.m_atoms.size()) + " atoms");
+    if (accessor) {
+        *accessor = std::move(built);
+        return std::nullopt;
+    }
+    return std::optional<ATOM_DATABASE_ACCESSOR>(std::move(built));
+}
+
+void group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms, U2B2_NETLIST::NETLIST* netlist,
+                 const DBCM_DEVICE* device, const U2B2_CFG_DB* db, const ATOM_DATABASE_ACCESSOR& accessor)
+{
+    unsigned filed = 0;
+    if (atoms != nullptr && netlist != nullptr && device != nullptr && db != nullptr) {
+        for (unsigned id : *atoms) {
+            if (!accessor.has_atom(id))
+                continue;
+            const DBCM_INTENT_INSTANCE instance = device->get_intent_instance(netlist->get_location(id));
+            U2B2_CONFIG* config = instance.is_valid() ? db->get_config(instance.get_symbol()) : nullptr;
+            if (config == nullptr)
+                continue;
+            config->add_atom(id);
+            ++filed;
+        }
+    }
+    l_note("group_atoms " + std::to_string(filed) + " atoms filed");
+}
+
+void create_configs(const DBCM_DEVICE* device, int tree_id, U2B2_CFG_DB* db, ZSYM block,
+                    const ATOM_DATABASE_ACCESSOR& accessor)
+{
+    (void)accessor;
+    const DBCM_TREE& tree = device->get_tree();
+    const ZSYM type = tree.get_type(tree_id);
+    // By text: the block may come from a namespace looked up by name.
+    if (std::string(type.cname()) != block.cname())
+        return;
+    const ZSYM symbol = tree.get_symbol(tree_id);
+    auto* config = new U2B2_CONFIG(ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(type), type, device);
+    config->create_hier_config(tree.get_branch(tree_id));
+    db->add_config(symbol, config, false);
+    l_note_step("create_configs", config);
+}
+
+void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
+                        const ATOM_DATABASE_ACCESSOR& accessor, const NODE_FILTER& node_filter,
+                        const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
+                        const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2,
+                        const OTERM_FILTER& oterm_filter_3, const ITERM_FILTER& iterm_filter_3, bool flag)
+{
+    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
+    (void)oterm_filter_2, (void)iterm_filter_2, (void)oterm_filter_3, (void)iterm_filter_3;
+    l_note_step(flag ? "port_map_top_level (flag)" : "port_map_top_level", config);
+}
+
+void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
+                     const ATOM_DATABASE_ACCESSOR& accessor, const NODE_FILTER& node_filter,
+                     const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
+                     const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2, bool flag)
+{
+    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
+    (void)oterm_filter_2, (void)iterm_filter_2;
+    l_note_step(flag ? "port_map_timing (flag)" : "port_map_timing", config);
+}
+
+void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
+                  const ATOM_DATABASE_ACCESSOR& accessor)
+{
+    (void)db, (void)chip, (void)accessor;
+    l_note_step("register_map", config);
+}
+
+void rpi_map(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip, CDB_CHIP_DB_ENTRY_WRAPPER* entry,
+             const NODE_FILTER& first_filter, const NODE_FILTER& second_filter)
+{
+    (void)db, (void)chip, (void)entry, (void)first_filter, (void)second_filter;
+    l_note_step("rpi_map", config);
+}
+
+void rpi_map_iterm(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip,
+                   CDB_CHIP_DB_ENTRY_WRAPPER* entry, const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ITERM>& term,
+                   bool invert)
+{
+    (void)db, (void)chip, (void)entry;
+    std::string what = "(null)";
+    if (term)
+        what = std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+    l_note("rpi_map_iterm " + l_config_name(config) + " " + what + " invert=" + (invert ? "1" : "0"));
+}
+
+bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,
+               const std::unordered_set<ZSYM>& atom_types, std::shared_ptr<const UDM_DB> udm,
+               const UDM_MODULE_FILTER& module_filter, const INSTANCE_FILTER& instance_filter,
+               const NODE_FILTER& node_filter)
+{
+    (void)chip, (void)accessor, (void)udm, (void)module_filter, (void)instance_filter, (void)node_filter;
+    l_note("translate " + l_config_name(config) + " atom_types=" + std::to_string(atom_types.size()));
+    return true;
+}
+
+void set_shared_mux_group(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor)
+{
+    (void)chip, (void)accessor;
+    l_note_step("set_shared_mux_group", config);
+}
+
+bool run_constra(U2B2_CONFIG* config, DBCM_CHIP* chip, bool flag)
+{
+    (void)chip;
+    const bool result = u2b2_detail::run_constra_result();
+    l_note("run_constra " + l_config_name(config) + " flag=" + (flag ? "1" : "0") + " = " + (result ? "true" : "false"));
+    return result;
+}
+
+namespace UTILS {
+
+std::string get_blc_instance_path(unsigned atom_id)
+{
+    const u2b2_detail::atom_placement* p = u2b2_detail::find_atom_placement(atom_id);
+    return p ? p->blc_instance_path : std::string();
+}
+
+ZSYM_PATH read_path(const std::string& text, const std::string& separators)
+{
+    ZSYM_PATH path;
+    if (text.empty())
+        return path;
+    std::string piece;
+    for (char c : text) {
+        if (separators.find(c) != std::string::npos) {
+            path.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, piece));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    path.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, piece));
+    return path;
+}
+
+} // namespace UTILS
+
+} // namespace U2B2_GENERIC

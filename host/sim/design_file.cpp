@@ -662,7 +662,12 @@ std::vector<std::string> design_summary(const loaded_design& design)
             lines.push_back("    " + cell + " -> " + location);
     }
     if (!design.device.is_null())
-        lines.push_back("Device: given (" + l_count(design.device.size(), "key", "keys") + ", not built yet)");
+        {
+        const auto generator = design.device.find("generator");
+        lines.push_back("Device: " + (generator != design.device.end() && generator->is_string()
+                                          ? "generator " + generator->get<std::string>()
+                                          : std::string("no generator named")));
+    }
     return lines;
 }
 

@@ -111,6 +111,12 @@ struct device_facts {
 
 class device {
 public:
+    device() = default;
+    // Generators derive from it and are held as devices.
+    virtual ~device() = default;
+    device(const device&) = default;
+    device& operator=(const device&) = default;
+
     device_facts facts;
 
     // Building.

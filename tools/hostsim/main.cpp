@@ -3,8 +3,11 @@
 #include <cfg/cfg.h>
 #include <msg/msg_internal_error.h>
 #include <sim/design_file.h>
+#include <sim/devices/device_file.h>
 #include <sim/journal.h>
 #include <sim/settings.h>
+
+#include "placement.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,24 @@ const char* const k_usage =
     "indented below. Exit codes: 0 completed without errors, 1 the design has errors,\n"
     "2 bad input (option, design file, setting), 3 internal error. A bad design file is\n"
     "one line on stderr, \"hostsim: FILE: <where in the file>: <what is wrong>\", and nothing runs.\n";
+
+// The design hostsim runs when it is given none: a generation-6 device and one I/O PLL fed from
+// a dedicated clock pin.
+const char* const k_default_design = R"({
+  "description": "built-in default: one I/O PLL of a generation-6 device, fed from a clock pin",
+  "device": {"generator": "gen6", "family": 15, "columns": 1, "sites_per_column": 2},
+  "atoms": [
+    {"name": "clk_pad", "type": "IO_PAD"},
+    {"name": "clk_ibuf", "type": "IO_IBUF"},
+    {"name": "pll", "type": "TAMBERLIN_IOPLL"},
+    {"name": "core_clkbuf", "type": "CLKBUF"}
+  ],
+  "connections": [
+    "clk_pad.PAD_OUT -> clk_ibuf.BUF_IN",
+    "clk_ibuf.BUF_OUT -> pll.REFCLK[0]",
+    "pll.IOPLL_OUTCLK[0] -> core_clkbuf.CLKIN"
+  ]
+})";
 
 struct OPTIONS {
     std::string design;
@@ -158,12 +180,12 @@ bool l_run_delay_chain(void* handle, int family, bool* result)
     return true;
 }
 
-int l_run(const OPTIONS& o, const sim::loaded_design* design)
+int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device* device)
 {
     sim::initialize_messages();
 
     if (design && !o.quiet) {
-        std::printf("Design: %s\n", o.design.c_str());
+        std::printf("Design: %s\n", o.design.empty() ? "(built-in default)" : o.design.c_str());
         for (const std::string& line : sim::design_summary(*design))
             std::printf("%s\n", line.c_str());
     }
@@ -204,6 +226,12 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design)
             std::printf("Delay-chain basic compensation, family %d: %s\n", family, result ? "true" : "false");
     }
 
+    if (device != nullptr) {
+        const sim::current_device_scope current(*device);
+        if (!hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet))
+            return k_exit_bad_input;
+    }
+
     for (const auto& m : sim::journal().messages)
         l_print_message(m, 0);
     const size_t errors = sim::journal().count(MSG_POST_TYPE_ERROR);
@@ -214,17 +242,25 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design)
 
 // Reads the design and fills the settings in the order --help gives, before any plug-in loads
 // (most keys are read at load). Anything but k_exit_ok: bad input, reported.
-int l_prepare(const OPTIONS& o, sim::loaded_design* design)
+int l_prepare(const OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim::device>* device)
 {
     std::string error;
-    if (!o.design.empty()) {
-        if (!sim::load_design_file(o.design, design, &error)) {
+    const bool loaded = o.design.empty() ? sim::load_design_text(k_default_design, design, &error)
+                                         : sim::load_design_file(o.design, design, &error);
+    if (!loaded) {
+        std::fprintf(stderr, "hostsim: %s: %s\n", o.design.empty() ? "(built-in default)" : o.design.c_str(),
+                     error.c_str());
+        return o.design.empty() ? k_exit_internal_error : k_exit_bad_input;
+    }
+    if (!design->device.empty()) {
+        *device = sim::make_device(design->device, &error);
+        if (*device == nullptr) {
             std::fprintf(stderr, "hostsim: %s: %s\n", o.design.c_str(), error.c_str());
             return k_exit_bad_input;
         }
-        for (const auto& [key, value] : design->settings)
-            sim::settings_set(key, value);
     }
+    for (const auto& [key, value] : design->settings)
+        sim::settings_set(key, value);
     if (!o.ini.empty() && !sim::settings_load_ini(o.ini, &error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return k_exit_bad_input;
@@ -254,9 +290,10 @@ int main(int argc, char** argv)
     }
     try {
         sim::loaded_design design;
-        if (const int refused = l_prepare(o, &design); refused != k_exit_ok)
+        std::unique_ptr<sim::device> device;
+        if (const int refused = l_prepare(o, &design, &device); refused != k_exit_ok)
             return refused;
-        return l_run(o, o.design.empty() ? nullptr : &design);
+        return l_run(o, &design, device.get());
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "Internal Error: %s (tag %s, %s:%d)\n", e.text().c_str(), e.tag().c_str(),

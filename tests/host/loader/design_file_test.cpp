@@ -167,7 +167,7 @@ TEST_F(DesignFile, TheSummaryCountsAtomsByTypeBlackboxesConnectionsAndBoundaries
         "    wrap|pll: PLL_X0_Y1",
         "Placement: 1 cell",
         "    pll_cell -> PLL_LOC_1",
-        "Device: given (2 keys, not built yet)",
+        "Device: generator gen6",
     };
     EXPECT_EQ(sim::design_summary(d), expected);
 }

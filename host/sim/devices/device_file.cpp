@@ -1,0 +1,105 @@
+#include <sim/devices/device_file.h>
+#include <sim/devices/gen6.h>
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+struct BAD_DEVICE : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void l_fail(const std::string& key, const std::string& what)
+{
+    throw BAD_DEVICE("/device/" + key + ": " + what);
+}
+
+unsigned l_count(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000)
+        l_fail(key, "expected a whole number from 0 to 1000");
+    return v.get<unsigned>();
+}
+
+std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_array())
+        l_fail(key, "expected an array of pad names");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_string())
+            l_fail(key + "/" + std::to_string(i), "expected a pad name");
+        names.push_back(v[i].get<std::string>());
+    }
+    return names;
+}
+
+std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
+{
+    gen6_params p;
+    for (const auto& [key, v] : d.items()) {
+        if (key == "generator")
+            continue;
+        if (key == "family") {
+            if (!v.is_number_integer() || (v.get<int>() != 15 && v.get<int>() != 54))
+                l_fail(key, "generation-6 devices are of family 15 or 54");
+            p.family = v.get<int>();
+        } else if (key == "columns") {
+            p.columns = l_count(v, key);
+        } else if (key == "sites_per_column") {
+            p.sites_per_column = l_count(v, key);
+        } else if (key == "banks_per_site") {
+            p.banks_per_site = l_count(v, key);
+        } else if (key == "clusters_per_bank") {
+            p.clusters_per_bank = l_count(v, key);
+        } else if (key == "pads_per_cluster") {
+            p.pads_per_cluster = l_count(v, key);
+        } else if (key == "disabled_plls") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of [column, site] pairs");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_array() || v[i].size() != 2)
+                    l_fail(at, "expected [column, site]");
+                p.disabled_plls.push_back({l_count(v[i][0], at + "/0"), l_count(v[i][1], at + "/1")});
+            }
+        } else if (key == "bool14_pads") {
+            p.bool14_pads = l_names(v, key);
+        } else if (key == "pads_without_bool14") {
+            p.pads_without_bool14 = l_names(v, key);
+        } else {
+            l_fail(key, "unknown key for generator \"gen6\"");
+        }
+    }
+    try {
+        return std::make_unique<gen6_device>(p);
+    } catch (const std::invalid_argument& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    } catch (const std::out_of_range& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    }
+}
+
+} // namespace
+
+std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, std::string* error)
+{
+    try {
+        if (!description.is_object())
+            throw BAD_DEVICE("/device: expected an object");
+        const auto g = description.find("generator");
+        if (g == description.end() || !g->is_string())
+            throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\")");
+        if (*g == "gen6")
+            return l_gen6(description);
+        throw BAD_DEVICE("/device/generator: unknown generator \"" + g->get<std::string>() + "\"");
+    } catch (const BAD_DEVICE& e) {
+        if (error)
+            *error = e.what();
+        return nullptr;
+    }
+}
+
+} // namespace sim

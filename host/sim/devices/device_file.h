@@ -1,0 +1,24 @@
+// Devices described in design files: the "device" object names a generator and its parameters.
+//
+//   {"generator": "gen6", "family": 15, "columns": 2, "sites_per_column": 2, "banks_per_site": 1,
+//    "clusters_per_bank": 4, "pads_per_cluster": 2,
+//    "disabled_plls": [[column, site], ...], "bool14_pads": ["P0X1Y2", ...],
+//    "pads_without_bool14": [...]}
+//
+// Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
+// wrong kind are refused with "<JSON pointer>: <what>".
+#pragma once
+
+#include <sim/device.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace sim {
+
+// The device of the description; null with a reason when it cannot be made.
+std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, std::string* error);
+
+} // namespace sim

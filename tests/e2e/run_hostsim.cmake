@@ -1,6 +1,10 @@
 # Runs hostsim with ARGS; checks its exit code against EXIT, that every regex of EXPECT is in its
 # output and that no regex of REJECT is.
-execute_process(COMMAND ${HOSTSIM} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# It runs in a fresh WORKDIR, where FILES must exist afterwards.
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+execute_process(COMMAND ${HOSTSIM} ${ARGS} WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT rc EQUAL EXIT)
   message(FATAL_ERROR "hostsim exited ${rc}, expected ${EXIT}\n${all}")
@@ -13,5 +17,11 @@ endforeach()
 foreach(r IN LISTS REJECT)
   if(all MATCHES "${r}")
     message(FATAL_ERROR "output has \"${r}\"\n${all}")
+  endif()
+endforeach()
+foreach(f IN LISTS FILES)
+  if(NOT EXISTS ${WORKDIR}/${f})
+    file(GLOB made RELATIVE ${WORKDIR} ${WORKDIR}/*)
+    message(FATAL_ERROR "hostsim did not write ${f}; the directory holds: ${made}\n${all}")
   endif()
 endforeach()

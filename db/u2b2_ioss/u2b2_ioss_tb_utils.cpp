@@ -5,15 +5,21 @@
 #include <msg_vdebug.h>
 
 #include <cmp/cmp_facade.h>
+#include <cut/cut_dev_dygr_dbcm_util.h>
+#include <dbcm/dbcm_chip.h>
 #include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <dev/dev_part.h>
 #include <gen/mem_initializer.h>
+#include <gen/mem_manager.h>
 #include <hdb/hdb_namespace.h>
 #include <proj/proj_project.h>
 #include <thr/thr_mutex.h>
 #include <zcu/zcu_framework.h>
+#include <udm/udm_db.h>
 #include <zhd/zhd.h>
 
+#include <memory>
 #include <regex>
 
 namespace {
@@ -116,6 +122,18 @@ std::optional<BCM_SYMBOL> get_family_symbol()
     }
 }
 
+std::optional<BCM_SYMBOL> get_speedgrade_symbol()
+{
+    const DEV_PART_MANAGER parts;
+    switch (static_cast<int>(parts.get_speed_of(l_current_device()->get_basic_info()->get_part_enum()))) {
+    case 1: return BCM_SYMBOL(SYMBOLS::BCM::X0_SPEEDGRADE_DASH1);
+    case 6: return BCM_SYMBOL(SYMBOLS::BCM::X0_SPEEDGRADE_DASH2);
+    case 12: return BCM_SYMBOL(SYMBOLS::BCM::X0_SPEEDGRADE_DASH3);
+    case 16: return BCM_SYMBOL(SYMBOLS::BCM::X0_SPEEDGRADE_DASH4);
+    default: return std::nullopt;
+    }
+}
+
 HDB_NAMESPACE* get_hdb_instance()
 {
     HDB_NAMESPACE* cap_inst = nullptr;
@@ -141,6 +159,54 @@ std::optional<BCM_SYMBOL> get_vccn_symbol_via_voltage_enum(DEV_VOLTAGE_ENUM volt
     }
     l_debug("The voltage that was set is not in the valid range. Defaulting to 1.2V");
     return BCM_SYMBOL(left ? S::X0_VCCNL_1P2 : S::X0_VCCNR_1P2);
+}
+
+std::optional<BCM_SYMBOL> get_vccn_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip, IO96_SUB_BANK_POSITION position)
+{
+    const DEV_DEVICE* device = l_current_device();
+    const std::string name = chip->get_device()->get_intent_instance(config->get_bcm_block_id()).get_name();
+    const int bank_id = CUT_ATOM_IO::get_sub_bank_id_from_uid(name, position);
+    if (bank_id < 0)
+        l_internal_error("bank_id >= 0", __LINE__);
+
+    // The utility is ours for this call only; owning it here frees it on every way out, the
+    // internal errors below included.
+    const std::unique_ptr<CUT_ATOM_IO> m_cut_io(CUT_ATOM_IO::create_util(
+        MEM_MANAGER::get_default_segment(), device->get_basic_info()->get_family_enum(), false));
+    if (m_cut_io == nullptr)
+        l_internal_error("m_cut_io != nullptr", __LINE__);
+
+    HDB_NAMESPACE* cap_inst = get_hdb_instance();
+    if (cap_inst == nullptr)
+        l_internal_error("cap_inst", __LINE__);
+    const DEV_VOLTAGE_ENUM voltage = m_cut_io->get_vccio_voltage_at_io_bank(bank_id, device->get_pkg_info(), cap_inst);
+    return get_vccn_symbol_via_voltage_enum(voltage, position);
+}
+
+std::optional<BCM_SYMBOL> get_is_flipped_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    const DEV_DEVICE* device = l_current_device();
+    const std::shared_ptr<const UDM_DB> udm = device->get_udm_db();
+    const std::shared_ptr<const CUT_DEV_DYGR_DBCM_UTIL> dygr_dbcm =
+        cut_dev_obtain_dygr_dbcm_util(device->get_die_info()->get_route_info(), chip->get_device());
+
+    const unsigned gid = dygr_dbcm->get_top_level_dygr_block_gid(config->get_bcm_block_id());
+    const UDM_LEGACY_PLACE_INFO* place_info = udm->get_legacy_place_info();
+    const UDM_PLACE_BLOCK_ID pb_id = place_info->get_place_block_id(gid);
+    if (!pb_id.is_valid())
+        l_internal_error("pb_id", __LINE__);
+
+    const UDM_UNFOLDED_INSTANCE* instance = place_info->get_place_block(pb_id)->get_unfolded_instance();
+    if (instance->get_placement_status() != UDM_PLACEMENT_STATUS_PLACED)
+        return std::nullopt;
+    try {
+        const UDM_ORIENTATION orientation = instance->get_transform().get_orientation();
+        const bool flipped = orientation == UDM_ORIENTATION::FN || orientation == UDM_ORIENTATION::S;
+        return BCM_SYMBOL(flipped ? SYMBOLS::BCM::X0_IS_FLIPPED_FLIPPED : SYMBOLS::BCM::X0_IS_FLIPPED_UNFLIPPED);
+    } catch (const UDM_EXCEPTION&) {
+        l_debug("Attempting to get_transform on an unplaced instance for orientation to determine is_flipped");
+        return std::nullopt;
+    }
 }
 
 std::vector<std::string> parse_iobuf_blc_name(std::string name, bool is_rx)

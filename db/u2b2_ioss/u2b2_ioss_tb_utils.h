@@ -6,7 +6,8 @@
 // source file that made the check.
 //
 // Assumes: a current device (DMGR_UTILITY::get_current_device) for the device questions; its
-//          absence is the internal error "device != nullptr".
+//          absence is the internal error "device != nullptr". The flip question also reads the
+//          die's route information, so the die's route part must be loaded.
 #pragma once
 
 #include <cdb/cdb_atom_term.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class DBCM_CHIP;
 class HDB_NAMESPACE;
 
 // Reports a broken internal expectation under the library's tag; does not return. source is
@@ -47,6 +49,10 @@ bool device_is_gh();
 // The x0_family value of the current device's family: GH (29), LW (66), RK (23), else empty.
 std::optional<BCM_SYMBOL> get_family_symbol();
 
+// The x0_speedgrade value of the current device's part speed (DEV_PART_MANAGER::get_speed_of):
+// DASH1 (1), DASH2 (6), DASH3 (12), DASH4 (16), else empty.
+std::optional<BCM_SYMBOL> get_speedgrade_symbol();
+
 // The hierarchy-database instance of the current project or, without an open project, of the
 // compilation framework's facade. Never null: a missing framework is the internal error
 // "zcu_inst != nullptr", a missing facade "cmp_facade != nullptr", a missing instance "cap_inst".
@@ -57,6 +63,20 @@ HDB_NAMESPACE* get_hdb_instance();
 // x0_vccnl value at position 0, an x0_vccnr value at any other. Any other voltage gives the 1.2 V
 // value, with a level-2 debug text. Always present.
 std::optional<BCM_SYMBOL> get_vccn_symbol_via_voltage_enum(DEV_VOLTAGE_ENUM voltage, IO96_SUB_BANK_POSITION position);
+
+// The supply value of one side of the IO96 bank that the configuration's intent instance stands
+// for, from the VCCIO voltage the current device's package gives that half of the bank (as
+// get_vccn_symbol_via_voltage_enum turns it into a value). Always present.
+// Internal errors: "bank_id >= 0" when the instance names no bank with that half,
+// "m_cut_io != nullptr" when the current family has no I/O utility, and those of
+// get_hdb_instance. The I/O utility lives for the call only.
+std::optional<BCM_SYMBOL> get_vccn_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip, IO96_SUB_BANK_POSITION position);
+
+// The x0_is_flipped value of the die block that stands for the configuration's intent instance:
+// FLIPPED when it is placed in orientation FN or S, UNFLIPPED in any other orientation; empty
+// when it is not placed, or when its transform cannot be read (with a level-2 debug text).
+// A die block without a place block in the device model is the internal error "pb_id".
+std::optional<BCM_SYMBOL> get_is_flipped_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip);
 
 // The path pieces from an IO96 bank configuration to the I/O-buffer block of a lower-case block
 // instance path: "___" and then "__" become "/", "u1_0" becomes "u1_2", "ioereg_top_<d>" becomes

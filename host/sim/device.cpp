@@ -67,6 +67,8 @@ uint32_t device::add_block(new_block fields)
     b.implementation = fields.implementation;
     b.contained = fields.contained;
     b.enabled = fields.enabled;
+    b.udm_status = fields.udm_status;
+    b.udm_orientation = fields.udm_orientation;
     if (fields.parent != no_gid) {
         block* parent = lookup_block(fields.parent);
         b.sibling_index = static_cast<uint32_t>(parent->children.size());

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <dev/dev_element.h>
+#include <udm/udm_transform.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -54,6 +56,11 @@ struct new_block {
     int implementation = -1;       // index from add_implementation; -1: none
     bool contained = true;         // a placement block of the die (PDB index, UDM is_contained)
     bool enabled = true;           // enabled on the die (DEV_DIE_INFO::is_global_id_enabled)
+    // The block's unfolded instance in the unified device model (a contained block's only): its
+    // placement status and its orientation. Without an orientation the instance has no transform
+    // and UDM_UNFOLDED_INSTANCE::get_transform throws, as it does for an instance not placed.
+    UDM_PLACEMENT_STATUS udm_status = UDM_PLACEMENT_STATUS_PLACED;
+    std::optional<UDM_ORIENTATION> udm_orientation = UDM_ORIENTATION::N;
 };
 
 struct block {
@@ -68,6 +75,8 @@ struct block {
     int implementation = -1;
     bool contained = true;
     bool enabled = true;
+    UDM_PLACEMENT_STATUS udm_status = UDM_PLACEMENT_STATUS_PLACED;
+    std::optional<UDM_ORIENTATION> udm_orientation = UDM_ORIENTATION::N;
     std::vector<uint32_t> port_res;  // the REs that are ports of this block, in creation order
     int pad = -1;                    // index into pads(); -1: the block is no pad
 };
@@ -97,6 +106,16 @@ struct pad {
     std::map<int, bool> bools;
 };
 
+// An I/O bank as the device database knows it (CUT_ATOM_IO): the name of the configuration-model
+// intent instance that stands for it ("pio_1_3"), its id, and the ids of its two halves
+// (IO96_SUB_BANK_POSITION 0 the left, 1 the right). -1: none.
+struct io_bank {
+    std::string uid{};
+    int id = -1;
+    int left_id = -1;
+    int right_id = -1;
+};
+
 // What the device database knows of the device and its part.
 struct device_facts {
     int family = 0;                  // DEV_FAMILY_ENUM
@@ -107,6 +126,13 @@ struct device_facts {
     int speed_grade = 1;             // the part's marketing speed grade
     std::map<int, unsigned> resource_counts{};  // the part's count of each resource kind
     std::set<int> traits{};          // device traits
+    int speed = 0;                   // the part's speed (DEV_PART_MANAGER::get_speed_of); 0: none
+    // I/O tile kinds on the device (CUT_ATOM_IO::TILE: 0 IO96B, 1 IO96, 2 IO48, 3 HVIO).
+    std::set<int> tiles{};
+    std::vector<io_bank> io_banks{};
+    // The package's VCCIO supply (a DEV_VOLTAGE_ENUM number) by bank id: the id of a whole bank
+    // or of one half, as io_banks gives them. A bank without an entry has none (0).
+    std::map<int, int> vccio_voltages{};
 };
 
 class device {
@@ -204,6 +230,10 @@ private:
 // by family. A later entry for the same part, device or family replaces the earlier one.
 void register_device_facts(const device_facts& facts);
 void clear_device_facts();
+
+// The I/O utilities (CUT_ATOM_IO::create_util) alive now; a caller that drops its utility
+// without deleting it shows here.
+unsigned live_io_utilities();
 
 // The place-information singleton (DYGR_PLACE_INFO_SINGLETON_MANAGER): active in a flavour
 // (0 PDB, 1 UDM; tests set other numbers to see "Unhandled"), or inactive. The process starts

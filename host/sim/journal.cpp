@@ -47,4 +47,43 @@ journal_t& journal()
     return j;
 }
 
+namespace {
+
+const char* l_kind(MSG_POST_TYPE kind)
+{
+    switch (kind) {
+    case MSG_POST_TYPE_ERROR: return "error";
+    case MSG_POST_TYPE_INFO: return "info";
+    case MSG_POST_TYPE_WARNING: return "warning";
+    case MSG_POST_TYPE_DEBUG: return "debug";
+    }
+    return "message";
+}
+
+void l_write(std::ostream& os, const posted_message& m, int depth)
+{
+    os << std::string(size_t(depth) * 4, ' ') << "message " << l_kind(m.kind) << " " << m.id << ": " << m.text
+       << "\n";
+    for (const auto& sub : m.subs)
+        l_write(os, sub, depth + 1);
+}
+
+} // namespace
+
+void write_journal(std::ostream& os)
+{
+    const journal_t& j = journal();
+    for (const auto& m : j.messages)
+        l_write(os, m, 0);
+    for (const auto& d : j.debug)
+        os << "debug " << d.tag << " " << d.level << ": " << d.text << "\n";
+    for (const auto& b : j.bins)
+        os << (b.open ? "bin open " + b.tag + " " : std::string("bin close ")) << b.name << "\n";
+    for (const auto& r : j.settings)
+        os << "setting " << r.form << " " << r.key << (r.default_value.empty() ? "" : " (default " + r.default_value + ")")
+           << " = " << r.value << "\n";
+    for (const auto& e : j.events)
+        os << e.category << ": " << e.text << "\n";
+}
+
 } // namespace sim

@@ -4,6 +4,7 @@
 
 #include <msg/msg.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
 };
 
 journal_t& journal();
+
+// The journal as text, one record a line, in the order each kind happened: messages (with their
+// sub-messages indented), debug lines, profiling bins, settings reads, then the other events.
+void write_journal(std::ostream& os);
 
 // The message ids and kinds currently registered, in registration order.
 struct registered_message_id {

@@ -7,6 +7,7 @@
 #include <sim/journal.h>
 #include <sim/settings.h>
 
+#include "configuration.h"
 #include "placement.h"
 
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,16 +30,19 @@ constexpr int k_exit_bad_input = 2;
 constexpr int k_exit_internal_error = 3;
 
 const char* const k_usage =
-    "usage: hostsim [DESIGN.json] [--ini FILE] [-s key=value]... [--lib-dir DIR] [--quiet] [--help]\n"
+    "usage: hostsim [DESIGN.json] [--ini FILE] [-s key=value]... [--only placement|configuration]\n"
+    "               [--out DIR] [--lib-dir DIR] [--quiet] [--help]\n"
     "\n"
     "Plays the host compiler: reads the design file, fills the settings store, loads the\n"
-    "plug-in libraries (libclockseat, libskewtrim) with dlopen, and reports the design's\n"
+    "plug-in libraries (libclockseat, libskewtrim, libpadweave) with dlopen, and reports the design's\n"
     "netlist (atoms by type, blackboxes, connections, assignments), what the plug-ins\n"
     "registered (message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
     "\n"
     "  DESIGN.json     the design file (host/README.md, \"Design files\"); none: no netlist\n"
     "  --ini FILE      read settings from an ini file (key=value lines)\n"
     "  -s key=value    set one setting\n"
+    "  --only RUN      run only the placement run or only the configuration run\n"
+    "  --out DIR       write the journal (journal.txt) and the chip (chip.txt) into DIR\n"
     "  --lib-dir DIR   where the plug-ins are (default: ../lib beside hostsim, then its own directory)\n"
     "  --quiet         print only messages and the outcome\n"
     "  --help          this text\n"
@@ -74,6 +79,8 @@ struct OPTIONS {
     std::string ini;
     std::vector<std::string> settings;
     std::string lib_dir;
+    std::string out_dir;
+    std::string only;   // "", "placement" or "configuration"
     bool quiet = false;
     bool help = false;
 };
@@ -103,6 +110,20 @@ bool l_parse(int argc, char** argv, OPTIONS* o, std::string* error)
             if (!v)
                 return false;
             o->settings.push_back(v);
+        } else if (a == "--only") {
+            const char* v = value("placement or configuration");
+            if (!v)
+                return false;
+            if (std::strcmp(v, "placement") != 0 && std::strcmp(v, "configuration") != 0) {
+                *error = std::string("--only takes placement or configuration, not ") + v;
+                return false;
+            }
+            o->only = v;
+        } else if (a == "--out") {
+            const char* v = value("a directory");
+            if (!v)
+                return false;
+            o->out_dir = v;
         } else if (a == "--lib-dir") {
             const char* v = value("a directory");
             if (!v)
@@ -191,7 +212,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
     }
 
     std::vector<LOADED> loaded;
-    for (const char* lib : {"libclockseat.so", "libskewtrim.so"}) {
+    for (const char* lib : {"libclockseat.so", "libskewtrim.so", "libpadweave.so"}) {
         const auto path = l_find_library(o, lib);
         void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!h) {
@@ -228,8 +249,19 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
 
     if (device != nullptr) {
         const sim::current_device_scope current(*device);
-        if (!hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet))
+        if (o.only != "configuration" && !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet))
             return k_exit_bad_input;
+        if (o.only != "placement" && !hostsim::run_configuration(*design, *device, o.out_dir, o.quiet))
+            return k_exit_bad_input;
+    }
+    if (!o.out_dir.empty()) {
+        const std::filesystem::path path = std::filesystem::path(o.out_dir) / "journal.txt";
+        std::ofstream out(path);
+        sim::write_journal(out);
+        if (!out) {
+            std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
+            return k_exit_bad_input;
+        }
     }
 
     for (const auto& m : sim::journal().messages)
@@ -261,6 +293,14 @@ int l_prepare(const OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim:
     }
     for (const auto& [key, value] : design->settings)
         sim::settings_set(key, value);
+    if (!o.out_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out_dir, ec);
+        if (ec || !std::filesystem::is_directory(o.out_dir)) {
+            std::fprintf(stderr, "hostsim: cannot make the output directory %s\n", o.out_dir.c_str());
+            return k_exit_bad_input;
+        }
+    }
     if (!o.ini.empty() && !sim::settings_load_ini(o.ini, &error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return k_exit_bad_input;

@@ -1,8 +1,63 @@
-// I/O utilities of the device database.
+// I/O utilities of the device database: which I/O tiles the current device has, the I/O banks
+// behind configuration-model instance names, and the VCCIO supply of a bank.
+//
+// Bank ids are the device database's (sim::device_facts::io_banks): a whole bank has one, and
+// each half of an IO96 bank has its own, which its supply is known by. Negative is no bank.
+// Without a current device there are no tiles and no banks.
 #pragma once
+
+#include <dev/dev_family.h>
+#include <dev/dev_voltage.h>
+
+#include <string>
+
+class DEV_PKG_INFO;
+class HDB_NAMESPACE;
+class MEM_SEGMENT;
 
 // The two halves of an IO96 bank, each with its own supply.
 enum IO96_SUB_BANK_POSITION : int {
     IO96_SUB_BANK_POSITION_LEFT = 0,
     IO96_SUB_BANK_POSITION_RIGHT = 1,
+};
+
+class CUT_ATOM_IO {
+public:
+    // I/O tile kinds.
+    enum TILE : int {
+        TILE_IO96B = 0,
+        TILE_IO96 = 1,
+        TILE_IO48 = 2,
+        TILE_HVIO = 3,
+    };
+
+    // A new utility for the family, made on the segment and owned by the caller, who deletes it.
+    // Null without a segment or for DEV_FAMILY_INVALID. The flag is kept, not used.
+    static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool flag);
+    ~CUT_ATOM_IO();
+    CUT_ATOM_IO(const CUT_ATOM_IO&) = delete;
+    CUT_ATOM_IO& operator=(const CUT_ATOM_IO&) = delete;
+
+    DEV_FAMILY_ENUM get_family() const { return m_family; }
+
+    // Whether the current device has tiles of that kind.
+    static bool device_has_tile(TILE tile);
+    // The bank whose configuration-model instance has that name (exact text); -1 for none.
+    static int get_bank_id_from_uid(const std::string& uid);
+    // One half of that bank: the left at position 0, the right at any other position; -1 when the
+    // name is no bank's or the bank has no such half.
+    static int get_sub_bank_id_from_uid(const std::string& uid, IO96_SUB_BANK_POSITION position);
+
+    // The VCCIO supply of a bank (or half) as the package gives it; DEV_VOLTAGE_INVALID without
+    // package information or for a bank the package gives none. The hierarchy-database instance
+    // is taken for the project's own supply assignments, of which this host has none: it is not
+    // read.
+    DEV_VOLTAGE_ENUM get_vccio_voltage_at_io_bank(int bank_id, const DEV_PKG_INFO* pkg_info,
+                                                  HDB_NAMESPACE* hdb_instance) const;
+
+private:
+    CUT_ATOM_IO(DEV_FAMILY_ENUM family, bool flag);
+
+    DEV_FAMILY_ENUM m_family;
+    bool m_flag;
 };

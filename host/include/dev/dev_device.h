@@ -16,6 +16,8 @@ namespace sim { class device; }
 
 class DEV_DIE_INFO;
 class DEV_PAD_INFO;
+class DEV_PKG_INFO;
+class UDM_DB;
 
 // Data of a device element kind.
 class DEV_ELEMENT_DESC {
@@ -64,11 +66,19 @@ public:
     const DEV_BASIC_INFO* get_basic_info() const { return m_basic_info.get(); }
     DEV_PAD_INFO* get_pad_info() const { return m_pad_info.get(); }
     DEV_DIE_INFO* get_die_info() const { return m_die_info.get(); }
+    // The package: its supply voltages per I/O bank.
+    const DEV_PKG_INFO* get_pkg_info() const { return m_pkg_info.get(); }
+    // The device's unified device model, made on first use and shared: the same object on every
+    // call while the device is current.
+    std::shared_ptr<const UDM_DB> get_udm_db() const;
 
 private:
+    const sim::device* m_model;
     std::unique_ptr<DEV_BASIC_INFO> m_basic_info;
     std::unique_ptr<DEV_PAD_INFO> m_pad_info;
     std::unique_ptr<DEV_DIE_INFO> m_die_info;
+    std::unique_ptr<DEV_PKG_INFO> m_pkg_info;
+    mutable std::shared_ptr<const UDM_DB> m_udm_db;
 };
 
 class DMGR_UTILITY {

@@ -16,10 +16,18 @@ enum DEV_DEVICE_ENUM : int {
     DEV_DEVICE_INVALID = 0,
 };
 
+// Speeds of parts, by number (the speed grade a part is sold at, as the device database numbers
+// it); 0 is none.
+enum DEV_SPEED_ENUM : int {
+    DEV_SPEED_INVALID = 0,
+};
+
 class DEV_PART_MANAGER {
 public:
     // Speed kind 1 is the part's marketing speed grade; other kinds are unknown (0).
     int get_marketing_speed_of(DEV_PART_ENUM part, int speed_kind) const;
+    // The part's speed in the device database's numbering (not the marketing grade above).
+    DEV_SPEED_ENUM get_speed_of(DEV_PART_ENUM part) const;
     // The part's count of a resource kind (10: I/O PLLs); 0 when the part has none of the kind.
     unsigned get_device_resource_count_of(DEV_PART_ENUM part, int resource_kind) const;
     bool test_device_trait_of(DEV_DEVICE_ENUM device, int trait) const;

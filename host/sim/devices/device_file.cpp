@@ -1,5 +1,6 @@
 #include <sim/devices/device_file.h>
 #include <sim/devices/gen6.h>
+#include <sim/devices/tb_io96.h>
 
 #include <stdexcept>
 
@@ -82,6 +83,57 @@ std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
     }
 }
 
+int l_int(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
+        l_fail(key, "expected a whole number");
+    return v.get<int>();
+}
+
+std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
+{
+    tb_io96_params p;
+    for (const auto& [key, v] : d.items()) {
+        if (key == "generator")
+            continue;
+        if (key == "family") {
+            if (!v.is_number_integer() || (v.get<int>() != 28 && v.get<int>() != 29))
+                l_fail(key, "TB IO96 devices are of family 28 or 29");
+            p.family = v.get<int>();
+        } else if (key == "device") {
+            p.device = l_int(v, key);
+        } else if (key == "base_device") {
+            p.base_device = l_int(v, key);
+        } else if (key == "rows") {
+            p.rows = l_count(v, key);
+        } else if (key == "banks_per_row") {
+            p.banks_per_row = l_count(v, key);
+        } else if (key == "io96_tiles") {
+            if (!v.is_boolean())
+                l_fail(key, "expected true or false");
+            p.io96_tiles = v.get<bool>();
+        } else if (key == "traits") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of trait numbers");
+            for (size_t i = 0; i < v.size(); ++i)
+                p.traits.insert(l_int(v[i], key + "/" + std::to_string(i)));
+        } else if (key == "bank_type") {
+            if (!v.is_string())
+                l_fail(key, "expected a block type");
+            p.bank_type = v.get<std::string>();
+        } else {
+            l_fail(key, "unknown key for generator \"tb_io96\"");
+        }
+    }
+    try {
+        return std::make_unique<tb_io96_device>(p);
+    } catch (const std::invalid_argument& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    } catch (const std::out_of_range& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    }
+}
+
 } // namespace
 
 std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, std::string* error)
@@ -91,9 +143,11 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             throw BAD_DEVICE("/device: expected an object");
         const auto g = description.find("generator");
         if (g == description.end() || !g->is_string())
-            throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\")");
+            throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\" or \"tb_io96\")");
         if (*g == "gen6")
             return l_gen6(description);
+        if (*g == "tb_io96")
+            return l_tb_io96(description);
         throw BAD_DEVICE("/device/generator: unknown generator \"" + g->get<std::string>() + "\"");
     } catch (const BAD_DEVICE& e) {
         if (error)

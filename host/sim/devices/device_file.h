@@ -4,6 +4,8 @@
 //    "clusters_per_bank": 4, "pads_per_cluster": 2,
 //    "disabled_plls": [[column, site], ...], "bool14_pads": ["P0X1Y2", ...],
 //    "pads_without_bool14": [...]}
+//   {"generator": "tb_io96", "family": 29, "device": 341, "base_device": 0, "rows": 2,
+//    "banks_per_row": 6, "io96_tiles": true, "traits": [64], "bank_type": "tbio96fs_wr"}
 //
 // Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
 // wrong kind are refused with "<JSON pointer>: <what>".

@@ -5,7 +5,9 @@
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <dev/dev_pad_info.h>
+#include <dev/dev_pkg_info.h>
 #include <dsym/dsym.h>
+#include <udm/udm_db.h>
 
 #include <map>
 
@@ -93,13 +95,22 @@ const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM ele
 }
 
 DEV_DEVICE::DEV_DEVICE(const sim::device& device)
-    : m_basic_info(std::make_unique<DEV_BASIC_INFO>(device)),
+    : m_model(&device),
+      m_basic_info(std::make_unique<DEV_BASIC_INFO>(device)),
       m_pad_info(std::make_unique<DEV_PAD_INFO>(device)),
-      m_die_info(std::make_unique<DEV_DIE_INFO>(device))
+      m_die_info(std::make_unique<DEV_DIE_INFO>(device)),
+      m_pkg_info(std::make_unique<DEV_PKG_INFO>(device))
 {
 }
 
 DEV_DEVICE::~DEV_DEVICE() = default;
+
+std::shared_ptr<const UDM_DB> DEV_DEVICE::get_udm_db() const
+{
+    if (!m_udm_db)
+        m_udm_db = std::make_shared<const UDM_DB>(*m_model);
+    return m_udm_db;
+}
 
 DEV_DEVICE* DMGR_UTILITY::get_current_device() { return l_current().device.get(); }
 
@@ -108,6 +119,13 @@ int DEV_PART_MANAGER::get_marketing_speed_of(DEV_PART_ENUM part, int speed_kind)
     const auto& by_part = l_tables().by_part;
     const auto it = by_part.find(part);
     return it == by_part.end() || speed_kind != 1 ? 0 : it->second.speed_grade;
+}
+
+DEV_SPEED_ENUM DEV_PART_MANAGER::get_speed_of(DEV_PART_ENUM part) const
+{
+    const auto& by_part = l_tables().by_part;
+    const auto it = by_part.find(part);
+    return it == by_part.end() ? DEV_SPEED_INVALID : static_cast<DEV_SPEED_ENUM>(it->second.speed);
 }
 
 unsigned DEV_PART_MANAGER::get_device_resource_count_of(DEV_PART_ENUM part, int resource_kind) const

@@ -1,0 +1,618 @@
+#include "sim/devices/tb_io96.h"
+
+#include "sim/configuration_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+namespace sim {
+
+namespace {
+
+constexpr const char* k_die_type = "tb_io96_die";
+constexpr int k_base_family = 29;
+
+[[noreturn]] void l_refuse(const std::string& what) { throw std::invalid_argument("TB IO96 device: " + what); }
+
+// Block types of the instances and the location group their atoms are placed with.
+struct block_type {
+    const char* type;
+    const char* group;
+};
+constexpr block_type k_bank_types[] = {
+    {"tbio96fs_wr", "IO96FS_WR"},         {"tbio96fs_lt_wr", "IO96FS_LT_WR"},
+    {"tbio96pls_wr", "IO96PLS_WR"},       {"tbio96pls_lt_wr", "IO96PLS_LT_WR"},
+    {"tbio96fs_rt_wr", "IO96FS_RT_WR"},   {"tbio96tb5fs_rt_wr", "IO96TB5FS_RT_WR"},
+};
+constexpr block_type k_esram_type = {"tbesram_bf", "ESRAM"};
+constexpr block_type k_ciopio_type = {"tbciopio_top", "tbciopio_top"};
+
+// The bank block tree: every path below a bank is base + "/" + below. "{a,b}" stands for each of a
+// and b, "{m..n}" for each number from m to n (nested braces allowed); a path makes the blocks on
+// its way, so the rows give the creation order of the nodes.
+struct bank_path {
+    std::string_view base;
+    std::string_view below;
+};
+constexpr std::string_view k_core = "x0/tbio96_core_inst";
+constexpr std::string_view k_lane = "x0/tbio96_core_inst/tbio48tile_{bot,top}/x{1..4}/u1_0/x0";
+constexpr std::string_view k_gpio_reg =
+    "x0/tbio96_core_inst/tbio48tile_{bot,top}/x{1..4}/u1_0/x0/ioereg_top_{0..5}_/gpio_wrapper_{0,1}/gpio_reg";
+constexpr std::string_view k_io_block = "x0/tbio96_core_inst/tbio48tile_{bot,top}/x{1..4}/u1_2/x0";
+constexpr std::string_view k_tile_site = "x0/tbio96_core_inst/tbio48tile_{bot,top}/x5";
+constexpr std::string_view k_pll = "x0/tbio96_core_inst/{tbio48tile_{bot,top}/x5/u4_3/x0,tbfbrpllwrap_top_inst}";
+constexpr std::string_view k_intf = "x0/tbio96core_intf_fs_inst";
+
+constexpr bank_path k_bank_tree[] = {
+    // The I/O subsystem manager and the ADC configuration block.
+    {k_core, "{iossm_inst,tbioadcpnr_config_inst}"},
+    // The four lanes of each IO48 tile.
+    {k_lane, "data_buffer/{avl_lane_inst,iodbccmn_dbc_inst}"},
+    {k_lane, "data_buffer/data_buffer_out_if_inst/io_data_buffer_out_mux_inst_{0..11}"},
+    {k_lane, "ioserdesdpa_{0..5}"},
+    {k_lane, "ioereg_top_{0..5}_/ioereg_pnr_x2/write_path"},
+    {k_gpio_reg, "xio_gpio_ireg/{xio_gpio_ddio_in,xio_gpio_hrate_in0,xio_gpio_hrate_in1}"},
+    {k_gpio_reg, "xio_gpio_oreg/{xio_gpio_ddio_out,xio_gpio_halfrate_oreg_ereg_0,xio_gpio_halfrate_oreg_ereg_1}"},
+    {k_gpio_reg, "xio_gpio_ereg/{xio_gpio_oe_reg,xio_gpio_halfrate_oreg_ereg}"},
+    {k_lane, "custom_wrapper/xdqs_x2/xdqs_x1_{a,b}/xpstamble_reg"},
+    {k_lane, "custom_wrapper/xioereg_x2_{0..5}/xioereg_x1_{0,1}/{xread_samplers,xioereg_struct}"},
+    {k_lane, "xio_dqs_lgc_top/{xio_dll_pnr,dqs_lgc_pnr}"},
+    // The lanes' I/O blocks: digital and Vref blocks, the buffer pair of each register group.
+    {k_io_block, "{xiodigi,xiovref}"},
+    {k_io_block, "xiobuf_x2_{0..5}/{xtx_x2,xrx_x2/xrxinbuf_dqs}"},
+    // The tile site: the tile controller itself, its CPA, I/O centre, reference clock and clock
+    // network.
+    {k_tile_site, "u1_0/x0/xio_phase_adjust/"
+                  "{xio_pa_feedback_div_{c0,c1,p0,p1},xio_pa_feedback_gate_0,xio_pa_feedback_path_0}"},
+    {k_tile_site, "u1_0/x0/xio_phase_align_pnr"},
+    {k_tile_site, "u4_0/x0/iophyseq_inst"},
+    {k_tile_site, "u4_1/x0/{xio_refclk_mux,xio_ref_clk{1..3}/xio_ref_clk_base}"},
+    {k_tile_site, "u4_2/{x0,x1/clknet_48_misc/xio_duty_state}"},
+    // The I/O PLLs: one per tile and the fabric PLL wrapper.
+    {k_pll, "xiopll_custom/xiopll_core/{xmcnt_iopll,xncnt_iopll,xfb,xvco_iopll}"},
+    {k_pll, "xiopll_custom/{xccnt_iopll{0..8},xclkin_sw/xpm_pll_so}"},
+    {k_pll, "{xfpll_ctrl,xdprio_dps_iopll}"},
+    // The periphery-to-core signal multiplexers.
+    {"x0/tbio96_core_inst/tbio96_vio_sig_mux_{top,bot}",
+     "{lane{0..3}_sig_mux/u_tbio96_lane_sig_mux_submux,u_tbio96_48tile_mux}"},
+    // The core interface: UFI cells, FIFO pointers with their clock multiplexers.
+    {k_intf, "intf_lab4_{0..9}/xufi_18bits_{0..11}/xufi_2bits_{0..8}/{xufi_write_{0,1},xufi_read_{0,1}}"},
+    {k_intf, "fifo_ptr_p{0,1}/xclkmux_tile/{xclkmux_pll_coreclkin,xclkmux_pll_fbclk_in,xclkmux_core_avl_clk,"
+             "xclkmux_fbrpll_clk,xclkmux_lane{0..3}_core_clk_{0..3}}"},
+    {k_intf, "xclkmux_slave0_clk"},
+};
+
+size_t l_matching_brace(std::string_view text, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '{')
+            ++depth;
+        else if (text[i] == '}' && --depth == 0)
+            return i;
+    }
+    throw std::logic_error("TB IO96 bank tree: unbalanced braces in \"" + std::string(text) + "\"");
+}
+
+// The alternatives of a brace's content: "m..n" or a comma-separated list (commas of nested
+// braces do not separate).
+std::vector<std::string> l_alternatives(std::string_view content)
+{
+    std::vector<std::string> alternatives;
+    const size_t dots = content.find("..");
+    if (dots != std::string_view::npos && content.find_first_of(",{") == std::string_view::npos) {
+        const int from = std::stoi(std::string(content.substr(0, dots)));
+        const int to = std::stoi(std::string(content.substr(dots + 2)));
+        for (int n = from; n <= to; ++n)
+            alternatives.push_back(std::to_string(n));
+        return alternatives;
+    }
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= content.size(); ++i) {
+        if (i == content.size() || (content[i] == ',' && depth == 0)) {
+            alternatives.emplace_back(content.substr(start, i - start));
+            start = i + 1;
+        } else if (content[i] == '{') {
+            ++depth;
+        } else if (content[i] == '}') {
+            --depth;
+        }
+    }
+    return alternatives;
+}
+
+void l_expand(std::string_view pattern, std::vector<std::string>& out)
+{
+    const size_t open = pattern.find('{');
+    if (open == std::string_view::npos) {
+        out.emplace_back(pattern);
+        return;
+    }
+    const size_t close = l_matching_brace(pattern, open);
+    for (const std::string& alternative : l_alternatives(pattern.substr(open + 1, close - open - 1)))
+        l_expand(std::string(pattern.substr(0, open)) + alternative + std::string(pattern.substr(close + 1)), out);
+}
+
+// The bank block tree flattened once: its nodes in creation order, each with its parent (an
+// earlier node, -1 for the bank itself) and its instance symbol, which is also its type. Every
+// bank gets a copy, so a bank's node i is the copy of node i.
+struct bank_tree {
+    std::vector<int> parent;
+    std::vector<ZSYM> symbol;
+    size_t size() const { return symbol.size(); }
+    std::string path(size_t node) const
+    {
+        std::string text = symbol[node].cname();
+        for (int up = parent[node]; up >= 0; up = parent[size_t(up)])
+            text = std::string(symbol[size_t(up)].cname()) + "/" + text;
+        return text;
+    }
+};
+
+const bank_tree& l_bank_tree()
+{
+    static const bank_tree tree = [] {
+        std::vector<std::string> paths;
+        for (const bank_path& row : k_bank_tree)
+            l_expand(std::string(row.base) + "/" + std::string(row.below), paths);
+        bank_tree t;
+        std::unordered_map<std::string, int> made;
+        for (const std::string& path : paths) {
+            int parent = -1;
+            for (size_t start = 0; start <= path.size();) {
+                const size_t slash = std::min(path.find('/', start), path.size());
+                const std::string prefix = path.substr(0, slash);
+                const auto it = made.find(prefix);
+                if (it != made.end()) {
+                    parent = it->second;
+                } else {
+                    t.parent.push_back(parent);
+                    t.symbol.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, path.substr(start, slash - start)));
+                    parent = made[prefix] = int(t.size()) - 1;
+                }
+                start = slash + 1;
+            }
+        }
+        return t;
+    }();
+    return tree;
+}
+
+const block_type& l_bank_type(const std::string& type)
+{
+    for (const block_type& t : k_bank_types)
+        if (type == t.type)
+            return t;
+    l_refuse("\"" + type + "\" is not a TB IO96 bank type");
+}
+
+std::string l_bank_name(unsigned row, unsigned index)
+{
+    return "pio_" + std::to_string(row) + "_" + std::to_string(index);
+}
+
+ZSYM l_bcm(const std::string& text) { return ZSYM::use(ZSYM_NS_CONFIG_MODEL, text); }
+
+// ---- Block-level paths and the lookups the configuration code makes of them ----
+
+void l_check_range(unsigned value, unsigned low, unsigned high, const char* what)
+{
+    if (value < low || value > high)
+        throw std::out_of_range(std::string("TB IO96 site: ") + what + " " + std::to_string(value) + " is not in " +
+                                std::to_string(low) + ".." + std::to_string(high));
+}
+
+std::string l_tile(bool top) { return top ? "X0/TBIO96_CORE_INST/TBIO48TILE_TOP" : "X0/TBIO96_CORE_INST/TBIO48TILE_BOT"; }
+
+std::string l_lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Left to right, without overlap.
+std::string l_replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<std::string> l_split(const std::string& text, bool keep_empty)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '/') {
+            if (keep_empty || i > start)
+                pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return pieces;
+}
+
+// The sub-block lookup's split form: lower case, "__" as a level, runs of "/" as one.
+std::vector<std::string> l_split_form(const std::string& blc)
+{
+    return l_split(l_replace_all(l_lower(blc), "__", "/"), false);
+}
+
+// The GPIO form: the wrapper's three underscores leave one behind on the register group.
+std::vector<std::string> l_gpio_form(const std::string& blc)
+{
+    return l_split(l_replace_all(l_replace_all(l_lower(blc), "__gpio_wrapper", "/gpio_wrapper"), "__", "/"), false);
+}
+
+// The I/O-buffer form: the buffer pair of the register group, its receive or transmit half.
+std::vector<std::string> l_io_buffer_form(const std::string& blc, bool rx)
+{
+    static const std::regex group("ioereg_top_(\\d)");
+    static const std::regex wrapper("gpio_wrapper_(\\d)");
+    std::string text = l_replace_all(l_replace_all(l_lower(blc), "___", "/"), "__", "/");
+    text = l_replace_all(text, "u1_0", "u1_2");
+    text = std::regex_replace(text, group, "xiobuf_x2_$1");
+    text = std::regex_replace(text, wrapper, rx ? "xrx_x2" : "xtx_x2");
+    return l_split(text, true);
+}
+
+// The node at the pieces below a node (empty pieces pass over nothing); INVALID when missing.
+int l_walk(const DBCM_TREE& tree, int node, const std::vector<std::string>& pieces)
+{
+    for (const std::string& piece : pieces) {
+        if (piece.empty())
+            continue;
+        const ZSYM symbol = ZSYM::get(ZSYM_NS_CONFIG_MODEL, piece.c_str());
+        node = symbol.is_null() ? DBCM_TREE::INVALID : tree.get_child(node, symbol);
+        if (node == DBCM_TREE::INVALID)
+            return DBCM_TREE::INVALID;
+    }
+    return node;
+}
+
+std::vector<std::string> l_drop(std::vector<std::string> pieces, size_t n)
+{
+    pieces.resize(pieces.size() > n ? pieces.size() - n : 0);
+    return pieces;
+}
+
+std::string l_join(const std::vector<std::string>& pieces)
+{
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        text += (i == 0 ? "" : "/") + pieces[i];
+    return text;
+}
+
+// Every site of a bank, looked up below the bank's node the way the configuration code looks its
+// kind up; the first that resolves to no node, "" when all do.
+std::string l_unresolved_site(const DBCM_TREE& tree, int bank)
+{
+    const auto expect = [&](const std::string& blc, const std::vector<std::string>& pieces) -> std::string {
+        return l_walk(tree, bank, pieces) == DBCM_TREE::INVALID ? blc + " (as " + l_join(pieces) + ")" : "";
+    };
+    std::string missing;
+    const auto check = [&](const std::string& blc, const std::vector<std::string>& pieces) {
+        if (missing.empty())
+            missing = expect(blc, pieces);
+    };
+    check(tb_io96_blc::fabric_pll(), l_split_form(tb_io96_blc::fabric_pll()));
+    check(tb_io96_blc::iossm(), l_split_form(tb_io96_blc::iossm()));
+    for (bool top : {false, true}) {
+        for (const std::string& blc : {tb_io96_blc::tile_ctrl(top), tb_io96_blc::cpa(top), tb_io96_blc::iopll(top),
+                                       tb_io96_blc::refclk(top)})
+            check(blc, l_split_form(blc));
+        // A PHY clock's block is its tile's x5/u4_2, whatever its own last level.
+        std::vector<std::string> phyclk = l_drop(l_split(l_lower(tb_io96_blc::phyclk(top)), false), 1);
+        phyclk.insert(phyclk.end(), {"x5", "u4_2"});
+        check(tb_io96_blc::phyclk(top), phyclk);
+        for (unsigned lane = 1; lane <= 4; ++lane) {
+            check(tb_io96_blc::lane(top, lane), l_split_form(tb_io96_blc::lane(top, lane)));
+            for (unsigned n = 0; n < 6; ++n)
+                check(tb_io96_blc::serdes(top, lane, n), l_split_form(tb_io96_blc::serdes(top, lane, n)));
+            for (unsigned group = 0; group < 6; ++group)
+                for (unsigned wrapper = 0; wrapper < 2; ++wrapper) {
+                    const std::string buffer = tb_io96_blc::io_buffer(top, lane, group, wrapper);
+                    check(buffer, l_io_buffer_form(buffer, true));
+                    check(buffer, l_io_buffer_form(buffer, false));
+                    for (const char* leaf : {"PAD", "IPATH/DDIO_IN_FR", "OPATH/DDIO_OUT_FR", "OEPATH/FF"}) {
+                        const std::string blc = tb_io96_blc::gpio_register(top, lane, group, wrapper, leaf);
+                        check(blc, l_drop(l_gpio_form(blc), l_split(leaf, false).size()));
+                    }
+                }
+        }
+    }
+    for (unsigned c = 0; c < 10; ++c)
+        for (unsigned n = 0; n < 12; ++n)
+            for (unsigned d = 0; d < 9; ++d)
+                for (unsigned w = 0; w < 2; ++w) {
+                    const std::string blc = tb_io96_blc::ufi(c, n, d, w);
+                    const std::vector<std::string> group = l_drop(l_split_form(blc), 1);
+                    for (const char* side : {"xufi_write_", "xufi_read_"}) {
+                        std::vector<std::string> cell = group;
+                        cell.push_back(side + std::to_string(w));
+                        check(blc, cell);
+                    }
+                }
+    return missing;
+}
+
+size_t l_branch_size(const DBCM_TREE& tree, int node)
+{
+    size_t size = 0;
+    for (int child : tree.get_children(node))
+        size += 1 + l_branch_size(tree, child);
+    return size;
+}
+
+} // namespace
+
+namespace tb_io96_blc {
+
+std::string lane(bool top, unsigned lane)
+{
+    l_check_range(lane, 1, 4, "lane");
+    return l_tile(top) + "/X" + std::to_string(lane) + "__U1_0__X0";
+}
+
+std::string serdes(bool top, unsigned lane_number, unsigned serdes)
+{
+    l_check_range(serdes, 0, 5, "SERDES");
+    return lane(top, lane_number) + "__IOSERDESDPA_" + std::to_string(serdes);
+}
+
+std::string tile_ctrl(bool top) { return l_tile(top) + "/X5"; }
+
+std::string cpa(bool top) { return l_tile(top) + "/X5__U1_0__X0"; }
+
+std::string iopll(bool top) { return l_tile(top) + "/X5__U4_3__X0"; }
+
+std::string fabric_pll() { return "X0/TBIO96_CORE_INST/TBFBRPLLWRAP_TOP_INST"; }
+
+std::string iossm() { return "X0/TBIO96_CORE_INST/IOSSM_INST"; }
+
+std::string phyclk(bool top) { return l_tile(top) + "/X5__U4_2"; }
+
+std::string refclk(bool top) { return l_tile(top) + "/X5__U4_1__X0"; }
+
+std::string io_buffer(bool top, unsigned lane_number, unsigned group, unsigned wrapper)
+{
+    l_check_range(group, 0, 5, "I/O register group");
+    l_check_range(wrapper, 0, 1, "GPIO wrapper");
+    return lane(top, lane_number) + "__IOEREG_TOP_" + std::to_string(group) + "___GPIO_WRAPPER_" +
+           std::to_string(wrapper);
+}
+
+std::string gpio_register(bool top, unsigned lane_number, unsigned group, unsigned wrapper, const std::string& leaf)
+{
+    return io_buffer(top, lane_number, group, wrapper) + "__GPIO_REG/" + leaf;
+}
+
+std::string ufi(unsigned block, unsigned group18, unsigned group2, unsigned side)
+{
+    l_check_range(block, 0, 9, "UFI interface block");
+    l_check_range(group18, 0, 11, "UFI 18-bit group");
+    l_check_range(group2, 0, 8, "UFI 2-bit group");
+    l_check_range(side, 0, 1, "UFI write side");
+    return "X0/TBIO96CORE_INTF_FS_INST/INTF_LAB4_" + std::to_string(block) + "/XUFI_18BITS_" +
+           std::to_string(group18) + "__XUFI_2BITS_" + std::to_string(group2) + "__XUFI_WRITE_" +
+           std::to_string(side);
+}
+
+} // namespace tb_io96_blc
+
+tb_io96_device::tb_io96_device(const tb_io96_params& params)
+    : m_params(params), m_config_model(std::make_unique<DBCM_DEVICE>(l_bcm(k_die_type)))
+{
+    const tb_io96_params& p = m_params;
+    if (p.family != 28 && p.family != 29)
+        l_refuse("family " + std::to_string(p.family) + " is not a TB family (28 or 29)");
+    if (p.device <= 0 || p.base_device < 0)
+        l_refuse("device " + std::to_string(p.device) + " with base device " + std::to_string(p.base_device));
+    if (p.rows > 100 || p.banks_per_row > 100 || p.esram_blocks > 100 || p.ciopio_blocks > 100)
+        l_refuse("at most 100 rows, banks per row, eSRAM and CIOPIO blocks");
+    l_bank_type(p.bank_type);
+    for (const auto& [bank, type] : p.bank_types) {
+        l_bank_type(type);
+        unsigned row = 0, index = 0;
+        char tail = 0;
+        if (std::sscanf(bank.c_str(), "pio_%u_%u%c", &row, &index, &tail) != 2 || row >= p.rows ||
+            index >= p.banks_per_row || bank != l_bank_name(row, index))
+            l_refuse("a block type for \"" + bank + "\", which is no bank of the device");
+    }
+
+    facts.family = p.family;
+    facts.base_family = k_base_family;
+    facts.device = p.device;
+    facts.base_device = p.base_device;
+    facts.part = p.part != 0 ? p.part : 7100 + p.family;
+    facts.traits = p.traits;
+    if (p.io96_tiles)
+        facts.tiles.insert(1);
+
+    const auto add = [&](tb_io96_kind kind, const std::string& name, const block_type& type, unsigned row,
+                         unsigned index, uint16_t x, uint16_t y) {
+        tb_io96_instance inst;
+        inst.kind = kind;
+        inst.name = name;
+        inst.type = type.type;
+        inst.group = type.group;
+        inst.row = row;
+        inst.index = index;
+        inst.x = x;
+        inst.y = y;
+        const DEV_ELEMENT_ENUM element = kind == tb_io96_kind::bank    ? tb_io96_core_element
+                                         : kind == tb_io96_kind::esram ? tb_esram_element
+                                                                       : tb_ciopio_element;
+        inst.gid = add_block({.element = element, .name = name, .x = x, .y = y, .instance_name = name});
+        inst.node = dbcm_add_block(*m_config_model, 0, inst.type, name);
+        m_config_model->add_location(DBCM_LOCATION{inst.gid}, inst.node);
+        m_config_model->set_instance_coords(l_bcm(name), U2B2_COORD{x, y});
+        if (kind == tb_io96_kind::bank) {
+            const int n = static_cast<int>(m_instances.size());
+            inst.bank_id = 3 * n;
+            inst.left_id = 3 * n + 1;
+            inst.right_id = 3 * n + 2;
+            facts.io_banks.push_back({.uid = name, .id = inst.bank_id, .left_id = inst.left_id, .right_id = inst.right_id});
+            const bank_tree& tree = l_bank_tree();
+            std::vector<int> ids(tree.size());
+            for (size_t i = 0; i < tree.size(); ++i)
+                ids[i] = m_config_model->get_tree().add_node(tree.parent[i] < 0 ? inst.node : ids[size_t(tree.parent[i])],
+                                                             tree.symbol[i], tree.symbol[i]);
+        }
+        m_instances.push_back(std::move(inst));
+    };
+
+    for (unsigned s = 0; s < p.rows; ++s)
+        for (unsigned b = 0; b < p.banks_per_row; ++b) {
+            const std::string name = l_bank_name(s, b);
+            const auto type = p.bank_types.find(name);
+            add(tb_io96_kind::bank, name, l_bank_type(type != p.bank_types.end() ? type->second : p.bank_type), s, b,
+                static_cast<uint16_t>(10 + 10 * b), static_cast<uint16_t>(10 + 20 * s));
+        }
+    const uint16_t other_y = static_cast<uint16_t>(10 + 20 * p.rows);
+    for (unsigned n = 0; n < p.esram_blocks; ++n)
+        add(tb_io96_kind::esram, "esram_" + std::to_string(n), k_esram_type, 0, n, static_cast<uint16_t>(10 + 10 * n),
+            other_y);
+    for (unsigned n = 0; n < p.ciopio_blocks; ++n)
+        add(tb_io96_kind::ciopio, "ciopio_" + std::to_string(n), k_ciopio_type, 0, n,
+            static_cast<uint16_t>(10 + 10 * (p.esram_blocks + n)), other_y);
+
+    for (const auto& [bank, voltage] : p.vccio_voltages) {
+        const auto it = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+            return i.kind == tb_io96_kind::bank && i.name == bank;
+        });
+        if (it == m_instances.end())
+            l_refuse("a VCCIO supply for \"" + bank + "\", which is no bank of the device");
+        for (int id : {it->bank_id, it->left_id, it->right_id})
+            facts.vccio_voltages[id] = voltage;
+    }
+
+    std::string why;
+    if (!check_tb_io96_device(*this, &why))
+        throw std::logic_error("TB IO96 device fails its integrity check: " + why);
+}
+
+const tb_io96_instance& tb_io96_device::instance(const std::string& name) const
+{
+    for (const tb_io96_instance& inst : m_instances)
+        if (inst.name == name)
+            return inst;
+    throw std::out_of_range("TB IO96 device: no instance \"" + name + "\"");
+}
+
+int tb_io96_device::node(const std::string& instance_name, const std::string& relative_path) const
+{
+    return l_walk(m_config_model->get_tree(), instance(instance_name).node, l_split(relative_path, false));
+}
+
+void tb_io96_device::register_facts() const
+{
+    register_device_facts(facts);
+    if (facts.base_device != 0)
+        register_device_facts({.family = facts.family, .base_family = facts.base_family, .device = facts.base_device,
+                               .traits = facts.traits});
+}
+
+void tb_io96_device::place_atom(unsigned atom_id, const std::string& instance_name,
+                                const std::string& blc_instance_path) const
+{
+    const tb_io96_instance& inst = instance(instance_name);
+    set_atom_placement(atom_id, inst.group, inst.gid, blc_instance_path);
+}
+
+bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
+{
+    const auto fail = [&](const std::string& text) {
+        if (why != nullptr)
+            *why = text;
+        return false;
+    };
+    std::string base_why;
+    if (!check_device(d, &base_why))
+        return fail(base_why);
+
+    const tb_io96_params& p = d.params();
+    const device_facts& f = d.facts;
+    if (f.family != p.family || f.base_family != k_base_family || f.device != p.device ||
+        f.base_device != p.base_device || f.traits != p.traits || (f.tiles.count(1) != 0) != p.io96_tiles)
+        return fail("the device facts are not those of the parameters");
+
+    const DBCM_DEVICE& cm = d.config_model();
+    const DBCM_TREE& tree = cm.get_tree();
+    const std::vector<tb_io96_instance>& instances = d.instances();
+    if (d.blocks().size() != instances.size() || tree.get_children(tree.get_root()).size() != instances.size())
+        return fail("the die has blocks or instances that are none of the device's");
+    size_t banks = 0;
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const tb_io96_instance& inst = instances[i];
+        const block* b = d.find_block(inst.gid);
+        const DEV_ELEMENT_ENUM element = inst.kind == tb_io96_kind::bank    ? tb_io96_core_element
+                                         : inst.kind == tb_io96_kind::esram ? tb_esram_element
+                                                                            : tb_ciopio_element;
+        if (b == nullptr || b->element != element || b->name != inst.name || b->x != inst.x || b->y != inst.y ||
+            b->parent != no_gid)
+            return fail(inst.name + ": its place block is not the instance's");
+        const block* by_name = d.find_block(inst.name);
+        if (by_name == nullptr || by_name->gid != inst.gid)
+            return fail(inst.name + ": the block name does not find the block");
+        if (tree.get_children(tree.get_root())[i] != inst.node || inst.node == DBCM_TREE::INVALID)
+            return fail(inst.name + ": its node is not the root's child " + std::to_string(i));
+        const ZSYM symbol = tree.get_symbol(inst.node);
+        if (inst.type != tree.get_type(inst.node).cname() || inst.name != symbol.cname())
+            return fail(inst.name + ": its node has type \"" + tree.get_type(inst.node).cname() + "\" and symbol \"" +
+                        symbol.cname() + "\"");
+        if (tree.get_child(tree.get_root(), ZSYM::get(ZSYM_NS_CONFIG_MODEL, inst.name.c_str())) != inst.node)
+            return fail(inst.name + ": the instance name does not find its node");
+        if (cm.get_instance_id(DBCM_LOCATION{inst.gid}) != inst.node ||
+            cm.get_intent_instance(DBCM_LOCATION{inst.gid}).get_instance_id() != inst.node)
+            return fail(inst.name + ": its block is no location of its node");
+        if (!(cm.get_instance_coords(symbol) == U2B2_COORD{b->x, b->y}))
+            return fail(inst.name + ": the configuration model's coordinates differ from the block's");
+        if (inst.kind != tb_io96_kind::bank) {
+            if (!tree.get_children(inst.node).empty())
+                return fail(inst.name + ": a " + inst.type + " block has sub-blocks");
+            continue;
+        }
+        if (banks >= f.io_banks.size() || f.io_banks[banks].uid != inst.name || f.io_banks[banks].id != inst.bank_id ||
+            f.io_banks[banks].left_id != inst.left_id || f.io_banks[banks].right_id != inst.right_id)
+            return fail(inst.name + ": the device database's I/O bank is not the instance's");
+        ++banks;
+        const bank_tree& bank = l_bank_tree();
+        std::vector<int> ids(bank.size());
+        for (size_t n = 0; n < bank.size(); ++n) {
+            ids[n] = tree.get_child(bank.parent[n] < 0 ? inst.node : ids[size_t(bank.parent[n])], bank.symbol[n]);
+            if (ids[n] == DBCM_TREE::INVALID)
+                return fail(inst.name + ": no block " + bank.path(n));
+        }
+        if (l_branch_size(tree, inst.node) != bank.size())
+            return fail(inst.name + ": the bank holds blocks the bank block tree does not name");
+        // Every bank holds the same tree, so the sites need looking up in one only.
+        const std::string site = banks == 1 ? l_unresolved_site(tree, inst.node) : "";
+        if (!site.empty())
+            return fail(inst.name + ": no block for the site " + site);
+    }
+    if (banks != f.io_banks.size())
+        return fail("the device database has I/O banks that are none of the device's");
+    // Paths round-trip for the instances and, the banks being copies of one tree, the first bank.
+    const auto round_trip = [&](int id) { return tree.get_id(tree.get_path(id)) == id; };
+    for (const tb_io96_instance& inst : instances)
+        if (!round_trip(inst.node))
+            return fail(inst.name + ": the path of its node does not find it");
+    if (banks != 0) {
+        const int first = instances.front().node;
+        const int end = first + 1 + static_cast<int>(l_bank_tree().size());
+        for (int id = first + 1; id < end; ++id)
+            if (!round_trip(id))
+                return fail("the path of node " + std::to_string(id) + " does not find it");
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,164 @@
+// Synthetic TB-family devices (families 28 and 29) for the configuration run: rows of IO96 banks
+// named "pio_<S>_<B>" (S the row, B the bank's place in its row), each an IO96 core block on the
+// die and an intent instance of the configuration model with the whole bank block tree below it,
+// plus eSRAM and CIOPIO blocks. The device facts (device, base device, traits, IO96 tiles, I/O
+// banks and their VCCIO supply) are parameters.
+//
+// Place blocks, in creation order (gids from 1), all with z = 0 and no ports:
+//   pio_<S>_<B>   element 3215 (tb_io96_core_element), x = 10 + 10 B, y = 10 + 20 S
+//   esram_<n>     tb_esram_element,  y = 10 + 20 rows, x = 10 + 10 n
+//   ciopio_<n>    tb_ciopio_element, the same row, after the eSRAM blocks
+// Banks of one row share y: the row is what the calibration master and the same-column tests
+// compare; the leftmost bank of a row is its lowest B.
+//
+// Configuration model (config_model()): the die's tree has one node per place block, directly
+// below the root and in the same order, named like the block (the intent instances). A bank's type
+// is its block type ("tbio96fs_wr" unless the parameters say otherwise), "tbesram_bf" and
+// "tbciopio_top" for the others. Each block's gid is a location of its node, and each instance
+// symbol has the block's (x, y) as coordinates. Below every bank lies the same bank block tree
+// (lower-case instance symbols, each node typed with its own text), among others:
+//   x0/tbio96_core_inst/{iossm_inst, tbioadcpnr_config_inst, tbfbrpllwrap_top_inst/<PLL>,
+//     tbio96_vio_sig_mux_{top,bot}/{lane{0..3}_sig_mux/u_tbio96_lane_sig_mux_submux, u_tbio96_48tile_mux}}
+//   x0/tbio96_core_inst/tbio48tile_{bot,top}/
+//     x{1..4}/u1_0/x0              a lane: data_buffer/..., ioserdesdpa_{0..5},
+//                                  ioereg_top_{0..5}_/{ioereg_pnr_x2/write_path, gpio_wrapper_{0,1}/gpio_reg/...},
+//                                  custom_wrapper/..., xio_dqs_lgc_top/...
+//     x{1..4}/u1_2/x0              its I/O block: xiodigi, xiovref, xiobuf_x2_{0..5}/{xtx_x2, xrx_x2/xrxinbuf_dqs}
+//     x5                           tile controller; u1_0/x0 its CPA (xio_phase_adjust/..., xio_phase_align_pnr),
+//                                  u4_0/x0 (iophyseq_inst), u4_1/x0 the reference clock (xio_refclk_mux,
+//                                  xio_ref_clk{1..3}/xio_ref_clk_base), u4_2/{x0, x1/clknet_48_misc/xio_duty_state},
+//                                  u4_3/x0/<PLL>
+//   x0/tbio96core_intf_fs_inst/{intf_lab4_{0..9}/xufi_18bits_{0..11}/xufi_2bits_{0..8}/xufi_{write,read}_{0,1},
+//     fifo_ptr_p{0,1}/xclkmux_tile/xclkmux_..., xclkmux_slave0_clk}
+//   <PLL> = xiopll_custom/{xiopll_core/{xmcnt_iopll, xncnt_iopll, xfb, xvco_iopll}, xccnt_iopll{0..8},
+//           xclkin_sw/xpm_pll_so}, xfpll_ctrl, xdprio_dps_iopll
+// (the full table is in tb_io96.cpp). eSRAM and CIOPIO nodes have no sub-blocks. Nodes declare no
+// ports: every port name of a node has a handle; tests that need programmable-inversion ports
+// declare them with DBCM_TREE::add_port.
+//
+// Atoms placed in a bank: tb_io96_blc gives the upper-case block-level instance path of each kind
+// of site, in the form the placement leaves it; place_atom records it for an atom with the bank's
+// block as location and the location group of the bank's block type.
+//
+// The constructor refuses parameters it cannot build (std::invalid_argument, with the reason) and
+// runs check_tb_io96_device on what it built.
+#pragma once
+
+#include "sim/device.h"
+
+#include <dbcm/dbcm_device.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+inline constexpr DEV_ELEMENT_ENUM tb_io96_core_element = DEV_ELEMENT_IO96_CORE;
+inline constexpr DEV_ELEMENT_ENUM tb_esram_element = DEV_ELEMENT_TB_ESRAM;
+inline constexpr DEV_ELEMENT_ENUM tb_ciopio_element = DEV_ELEMENT_TB_CIOPIO;
+
+// The device trait numbers the TB utilities test.
+inline constexpr int tb_trait_revision_b = 58;
+inline constexpr int tb_trait_gh = 64;
+
+struct tb_io96_params {
+    int family = 29;                         // 29 or 28; the base family is 29 either way
+    int device = 341;                        // DEV_DEVICE_ENUM
+    int base_device = 0;                     // 0: none
+    int part = 0;                            // 0: 7100 + family
+    std::set<int> traits{};                  // traits of the device and of its base device
+    bool io96_tiles = true;                  // the device has IO96 tiles (CUT_ATOM_IO tile kind 1)
+    unsigned rows = 2;                       // S of "pio_S_B", 0 .. rows-1
+    unsigned banks_per_row = 6;              // B, 0 .. banks_per_row-1
+    std::string bank_type = "tbio96fs_wr";   // the block type of every bank ...
+    std::map<std::string, std::string> bank_types{};  // ... but these, by bank name
+    unsigned esram_blocks = 1;
+    unsigned ciopio_blocks = 1;
+    std::map<std::string, int> vccio_voltages{};      // by bank name: the bank's and both halves' supply
+};
+
+enum class tb_io96_kind { bank, esram, ciopio };
+
+// One block instance of the device: its place block and its node of the configuration model.
+struct tb_io96_instance {
+    tb_io96_kind kind = tb_io96_kind::bank;
+    std::string name;        // "pio_1_3", "esram_0", "ciopio_0"
+    std::string type;        // its block type
+    std::string group;       // the location group of its atoms (symbol text of namespace 12)
+    unsigned row = 0;        // S of a bank; 0 for the others
+    unsigned index = 0;      // B of a bank; n of the others
+    uint32_t gid = no_gid;   // its place block
+    int node = -1;           // its node below the root
+    uint16_t x = 0, y = 0;
+    int bank_id = -1;        // the device database's I/O bank (banks only) and its two halves
+    int left_id = -1, right_id = -1;
+};
+
+class tb_io96_device : public device {
+public:
+    explicit tb_io96_device(const tb_io96_params& params = {});
+
+    const tb_io96_params& params() const { return m_params; }
+    DBCM_DEVICE& config_model() { return *m_config_model; }
+    const DBCM_DEVICE& config_model() const { return *m_config_model; }
+
+    // Banks first (row by row), then eSRAM and CIOPIO blocks: the order of the root's children.
+    const std::vector<tb_io96_instance>& instances() const { return m_instances; }
+    // An instance by name; std::out_of_range for a name the device does not have.
+    const tb_io96_instance& instance(const std::string& name) const;
+    // The node at a "/"-separated path below an instance ("" is the instance itself);
+    // DBCM_TREE::INVALID when there is none.
+    int node(const std::string& instance_name, const std::string& relative_path) const;
+
+    // Enters the device's facts in the part database and, with a base device, the base device's
+    // (same family and traits), which the TB utilities test in its place. set_current_device
+    // enters only the device's own.
+    void register_facts() const;
+
+    // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
+    // instance's location group, its block as location, and the given block-level path.
+    void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
+
+private:
+    tb_io96_params m_params;
+    std::unique_ptr<DBCM_DEVICE> m_config_model;
+    std::vector<tb_io96_instance> m_instances;
+};
+
+// The integrity check: check_device passes; every instance has its place block (element, name,
+// coordinates) and its node below the root (type, symbol, location, intent instance, coordinates
+// of the configuration model equal to the block's), in the same order, and nothing else is there;
+// block names, instance symbols and node paths round-trip; every path of the bank block tree
+// resolves below every bank, and so does the site of every block-level path tb_io96_blc gives,
+// looked up as the configuration code looks it up; the facts are those of the parameters. False
+// with the first problem in *why (when why is not null).
+bool check_tb_io96_device(const tb_io96_device& d, std::string* why);
+
+// Block-level instance paths of the sites of a bank, upper case, levels joined by "/" and "__" as
+// the placement leaves them. top picks TBIO48TILE_TOP, else TBIO48TILE_BOT; lanes count 1 to 4,
+// SERDES and I/O register groups 0 to 5, GPIO wrappers 0 and 1. Arguments out of range are
+// std::out_of_range.
+namespace tb_io96_blc {
+std::string lane(bool top, unsigned lane);                       // .../TBIO48TILE_BOT/X1__U1_0__X0
+std::string serdes(bool top, unsigned lane, unsigned serdes);    // ...X1__U1_0__X0__IOSERDESDPA_0
+std::string tile_ctrl(bool top);                                 // .../TBIO48TILE_BOT/X5
+std::string cpa(bool top);                                       // .../X5__U1_0__X0
+std::string iopll(bool top);                                     // .../X5__U4_3__X0
+std::string fabric_pll();                                        // X0/TBIO96_CORE_INST/TBFBRPLLWRAP_TOP_INST
+std::string iossm();                                             // X0/TBIO96_CORE_INST/IOSSM_INST
+std::string phyclk(bool top);                                    // .../X5__U4_2
+std::string refclk(bool top);                                    // .../X5__U4_1__X0
+// An I/O buffer: ...X1__U1_0__X0__IOEREG_TOP_3___GPIO_WRAPPER_1.
+std::string io_buffer(bool top, unsigned lane, unsigned group, unsigned wrapper);
+// A site below a GPIO wrapper's register block: the I/O buffer's path, "__GPIO_REG/" and leaf
+// ("PAD", "IPATH/DDIO_IN_FR", "OPATH/DDIO_OUT_FR", "OEPATH/FF", ...).
+std::string gpio_register(bool top, unsigned lane, unsigned group, unsigned wrapper, const std::string& leaf);
+// A UFI write cell: X0/TBIO96CORE_INTF_FS_INST/INTF_LAB4_<c>/XUFI_18BITS_<n>__XUFI_2BITS_<d>__XUFI_WRITE_<w>
+// (c 0 to 9, n 0 to 11, d 0 to 8, w 0 or 1).
+std::string ufi(unsigned block, unsigned group18, unsigned group2, unsigned side);
+} // namespace tb_io96_blc
+
+} // namespace sim

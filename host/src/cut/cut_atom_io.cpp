@@ -1,0 +1,65 @@
+#include <cut/cut_atom_io.h>
+
+#include "sim/device.h"
+
+#include <dev/dev_pkg_info.h>
+
+namespace {
+
+unsigned s_live_utilities = 0;
+
+const sim::io_bank* l_find_bank(const std::string& uid)
+{
+    const sim::device* device = sim::current_device();
+    if (device == nullptr)
+        return nullptr;
+    for (const sim::io_bank& bank : device->facts.io_banks)
+        if (bank.uid == uid)
+            return &bank;
+    return nullptr;
+}
+
+} // namespace
+
+unsigned sim::live_io_utilities() { return s_live_utilities; }
+
+CUT_ATOM_IO::CUT_ATOM_IO(DEV_FAMILY_ENUM family, bool flag) : m_family(family), m_flag(flag) { ++s_live_utilities; }
+
+CUT_ATOM_IO::~CUT_ATOM_IO() { --s_live_utilities; }
+
+CUT_ATOM_IO* CUT_ATOM_IO::create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool flag)
+{
+    if (segment == nullptr || family == DEV_FAMILY_INVALID)
+        return nullptr;
+    return new CUT_ATOM_IO(family, flag);
+}
+
+bool CUT_ATOM_IO::device_has_tile(TILE tile)
+{
+    const sim::device* device = sim::current_device();
+    return device != nullptr && device->facts.tiles.count(tile) != 0;
+}
+
+int CUT_ATOM_IO::get_bank_id_from_uid(const std::string& uid)
+{
+    const sim::io_bank* bank = l_find_bank(uid);
+    return bank == nullptr || bank->id < 0 ? -1 : bank->id;
+}
+
+int CUT_ATOM_IO::get_sub_bank_id_from_uid(const std::string& uid, IO96_SUB_BANK_POSITION position)
+{
+    const sim::io_bank* bank = l_find_bank(uid);
+    if (bank == nullptr)
+        return -1;
+    const int id = position == IO96_SUB_BANK_POSITION_LEFT ? bank->left_id : bank->right_id;
+    return id < 0 ? -1 : id;
+}
+
+DEV_VOLTAGE_ENUM CUT_ATOM_IO::get_vccio_voltage_at_io_bank(int bank_id, const DEV_PKG_INFO* pkg_info,
+                                                           HDB_NAMESPACE* hdb_instance) const
+{
+    (void)hdb_instance;
+    if (pkg_info == nullptr || bank_id < 0)
+        return DEV_VOLTAGE_INVALID;
+    return pkg_info->get_vccio_voltage(bank_id);
+}

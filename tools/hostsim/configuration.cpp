@@ -1,0 +1,57 @@
+#include "configuration.h"
+
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
+#include <sim/configuration_run.h>
+#include <sim/devices/tb_io96.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace hostsim {
+
+bool run_configuration(const sim::loaded_design& design, const sim::device& device, const std::string& out_dir,
+                       bool quiet)
+{
+    const auto* tb = dynamic_cast<const sim::tb_io96_device*>(&device);
+    if (tb == nullptr) {
+        std::printf("Configuration run: the device has no configuration model\n");
+        return true;
+    }
+    tb->register_facts();
+    // The configuration steps read the routing graph, as the host has it loaded after fitting.
+    DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
+    if (!die->is_part_loaded(2))
+        die->load_part(2, "");
+    const sim::configuration_result result =
+        sim::configuration_run(tb->config_model(), *design.netlist.top(), DEV_FAMILY_ENUM(device.facts.family),
+                               DEV_DEVICE_ENUM(device.facts.device));
+    if (!quiet) {
+        std::printf("Configuration registrars asked: %zu\n", result.registrars.size());
+        for (size_t i = 0; i < result.registrars.size(); ++i)
+            std::printf("    %zu: %s\n", i, result.registrars[i].empty() ? "(none)" : result.registrars[i].c_str());
+        std::printf("Configuration modules:");
+        for (const std::string& m : result.modules)
+            std::printf(" %s", m.c_str());
+        std::printf("%s\n", result.modules.empty() ? " (none)" : "");
+        std::printf("Configurations: %zu\n", result.configurations.size());
+        for (const std::string& c : result.configurations)
+            std::printf("    %s\n", c.c_str());
+    }
+    for (const std::string& c : result.failed_translations)
+        std::printf("Configuration %s: translation failed\n", c.c_str());
+    if (!out_dir.empty() && result.chip) {
+        const std::filesystem::path path = std::filesystem::path(out_dir) / "chip.txt";
+        std::ofstream out(path);
+        result.chip->write(out);
+        if (!out) {
+            std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    std::printf("Configuration run: %s\n", result.ok ? "done" : "done with failed translations");
+    return true;
+}
+
+} // namespace hostsim

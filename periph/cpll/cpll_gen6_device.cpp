@@ -318,9 +318,32 @@ void CPLL_GEN6::create_links_between_all_dedicated_clk_pins_and_iopll(CDB_ATOM_N
         create_links_between_dedicated_clk_pin_and_iopll(iopll, i);
 }
 
+FPP_CELL* CPLL_GEN6::link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT_TYPE port, unsigned short index)
+{
+    const CDB_ATOM_ITERM* iterm = iopll->get_input_term_by_type(port, index);
+    const CDB_ATOM_OTERM* source = iterm != nullptr && iterm->is_connected(false)
+                                       ? iterm->get_source(CDB_TRAVERSE_HIERARCHY)
+                                       : nullptr;
+    if (source == nullptr)
+        return nullptr;
+    const CDB_ATOM_NODE* source_node = source->get_atom();
+    if (source_node == nullptr)
+        l_internal_error("source_node != NULL", __LINE__);
+    const FPP_CELL* source_cell = m_fpp_design->cell_with_payload(source_node->get_id());
+    if (source_cell == nullptr)
+        return nullptr;
+    FPP_CELL* destination_cell = m_fpp_design->cell_with_payload(iopll->get_id());
+    if (destination_cell == nullptr)
+        l_internal_error("destination_cell != NULL", __LINE__);
+    FPP_CELL* cluster = l_parent_of_type(source_cell, m_io_cluster_sym);
+    if (cluster != nullptr)
+        FPP_LINK::create(cluster, FPP_SYMBOL::use("OPORT_BUFFEROUT"), destination_cell,
+                         PCC::trans_port(iopll_type(), port, index), false);
+    return cluster;
+}
+
 void CPLL_GEN6::create_links_between_dedicated_clk_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index)
 {
-    const FPP_SYMBOL bufferout = FPP_SYMBOL::use("OPORT_BUFFEROUT");
     const FPP_SYMBOL refclk_pin = FPP_SYMBOL::use("IOPLL_REFCLK_PIN");
     const FPP_SYMBOL core_routing = FPP_SYMBOL::use("CORE_ROUTING");
     if (iopll == nullptr)
@@ -328,25 +351,8 @@ void CPLL_GEN6::create_links_between_dedicated_clk_pin_and_iopll(CDB_ATOM_NODE* 
     if (m_fpp_design == nullptr)
         l_internal_error("m_fpp_design != NULL", __LINE__);
 
-    const CDB_ATOM_ITERM* iterm = iopll->get_input_term_by_type(k_refclk_iport, index);
-    const CDB_ATOM_OTERM* source = iterm != nullptr && iterm->is_connected(false)
-                                       ? iterm->get_source(CDB_TRAVERSE_HIERARCHY)
-                                       : nullptr;
-    if (source != nullptr) {
-        const CDB_ATOM_NODE* source_node = source->get_atom();
-        if (source_node == nullptr)
-            l_internal_error("source_node != NULL", __LINE__);
-        if (const FPP_CELL* source_cell = m_fpp_design->cell_with_payload(source_node->get_id())) {
-            FPP_CELL* destination_cell = m_fpp_design->cell_with_payload(iopll->get_id());
-            if (destination_cell == nullptr)
-                l_internal_error("destination_cell != NULL", __LINE__);
-            if (FPP_CELL* cluster = l_parent_of_type(source_cell, m_io_cluster_sym)) {
-                FPP_LINK::create(cluster, bufferout, destination_cell, PCC::trans_port(iopll_type(), k_refclk_iport, index),
-                                 false);
-                cluster->add_requirement(FPP_REQUIREMENT(refclk_pin, FPP_VAL(), 1, 0));
-            }
-        }
-    }
+    if (FPP_CELL* cluster = link_clock_pin_to_iopll(iopll, k_refclk_iport, index))
+        cluster->add_requirement(FPP_REQUIREMENT(refclk_pin, FPP_VAL(), 1, 0));
 
     // Whether or not a pin drives the input: in this mode the reference clock comes through the
     // core, so the input must be reached by core routing.
@@ -365,30 +371,11 @@ void CPLL_GEN6::create_links_between_dedicated_clk_pin_and_iopll(CDB_ATOM_NODE* 
 
 void CPLL_GEN6::create_links_between_zdbfb_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index)
 {
-    const FPP_SYMBOL bufferout = FPP_SYMBOL::use("OPORT_BUFFEROUT");
     if (iopll == nullptr)
         l_internal_error("iopll != NULL", __LINE__);
     if (m_fpp_design == nullptr)
         l_internal_error("m_fpp_design != NULL", __LINE__);
-
-    const CDB_ATOM_ITERM* iterm = iopll->get_input_term_by_type(k_zdb_feedback_iport, index);
-    const CDB_ATOM_OTERM* source = iterm != nullptr && iterm->is_connected(false)
-                                       ? iterm->get_source(CDB_TRAVERSE_HIERARCHY)
-                                       : nullptr;
-    if (source == nullptr)
-        return;
-    const CDB_ATOM_NODE* source_node = source->get_atom();
-    if (source_node == nullptr)
-        l_internal_error("source_node != NULL", __LINE__);
-    const FPP_CELL* source_cell = m_fpp_design->cell_with_payload(source_node->get_id());
-    if (source_cell == nullptr)
-        return;
-    FPP_CELL* destination_cell = m_fpp_design->cell_with_payload(iopll->get_id());
-    if (destination_cell == nullptr)
-        l_internal_error("destination_cell != NULL", __LINE__);
-    if (FPP_CELL* cluster = l_parent_of_type(source_cell, m_io_cluster_sym))
-        FPP_LINK::create(cluster, bufferout, destination_cell, PCC::trans_port(iopll_type(), k_zdb_feedback_iport, index),
-                         false);
+    link_clock_pin_to_iopll(iopll, k_zdb_feedback_iport, index);
 }
 
 void CPLL_GEN6::create_links_between_all_extclk_pins_and_iopll(CDB_ATOM_NODE* iopll)

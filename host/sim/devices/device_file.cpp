@@ -17,6 +17,19 @@ struct BAD_DEVICE : std::runtime_error {
     throw BAD_DEVICE("/device/" + key + ": " + what);
 }
 
+// A generator refuses parameters it cannot build with a standard exception: the design's fault.
+template <typename DEVICE, typename PARAMS>
+std::unique_ptr<device> l_build(const PARAMS& params)
+{
+    try {
+        return std::make_unique<DEVICE>(params);
+    } catch (const std::invalid_argument& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    } catch (const std::out_of_range& e) {
+        throw BAD_DEVICE(std::string("/device: ") + e.what());
+    }
+}
+
 unsigned l_count(const nlohmann::ordered_json& v, const std::string& key)
 {
     if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000)
@@ -74,13 +87,7 @@ std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
             l_fail(key, "unknown key for generator \"gen6\"");
         }
     }
-    try {
-        return std::make_unique<gen6_device>(p);
-    } catch (const std::invalid_argument& e) {
-        throw BAD_DEVICE(std::string("/device: ") + e.what());
-    } catch (const std::out_of_range& e) {
-        throw BAD_DEVICE(std::string("/device: ") + e.what());
-    }
+    return l_build<gen6_device>(p);
 }
 
 int l_int(const nlohmann::ordered_json& v, const std::string& key)
@@ -125,13 +132,7 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
             l_fail(key, "unknown key for generator \"tb_io96\"");
         }
     }
-    try {
-        return std::make_unique<tb_io96_device>(p);
-    } catch (const std::invalid_argument& e) {
-        throw BAD_DEVICE(std::string("/device: ") + e.what());
-    } catch (const std::out_of_range& e) {
-        throw BAD_DEVICE(std::string("/device: ") + e.what());
-    }
+    return l_build<tb_io96_device>(p);
 }
 
 } // namespace

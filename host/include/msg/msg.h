@@ -84,9 +84,9 @@ public:
 };
 
 // The null messages stand in for suppressed ones: every operation is accepted and does nothing.
-class MSG_I_NULL : public MSG_I {
+template <typename KIND>
+class MSG_NULL_OF : public KIND {
 public:
-    MSG_I_NULL() = default;
     void fill_args(const char*, ...) override {}
     void vfill_args(const char*, va_list) override {}
     void set_id(unsigned) override {}
@@ -96,17 +96,8 @@ public:
     void post() override {}
 };
 
-class MSG_W_NULL : public MSG_W {
-public:
-    MSG_W_NULL() = default;
-    void fill_args(const char*, ...) override {}
-    void vfill_args(const char*, va_list) override {}
-    void set_id(unsigned) override {}
-    void set_severity_level(int) override {}
-    void add_sub_message(MSG_BASE* sub) override { delete sub; }
-    bool is_null() const override { return true; }
-    void post() override {}
-};
+class MSG_I_NULL : public MSG_NULL_OF<MSG_I> {};
+class MSG_W_NULL : public MSG_NULL_OF<MSG_W> {};
 
 // Debug messages: whether a tag is shown at a level is the host's setting.
 class MSG_D : public MSG_POST {

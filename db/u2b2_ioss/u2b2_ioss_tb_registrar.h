@@ -1,5 +1,15 @@
 // The registrars of the TB-family IO96 block types, one class per block type, one object of each
 // built when the library is loaded (the base constructor makes it known to the host).
+//
+// register_module answers, when the block type exists on the device being compiled, a new
+// U2B2_MODULE named like the block type that owns a U2B2_TB_IO96_TRANSLATOR_MODULE and a
+// U2B2_TB_IO96_CONFIG_CREATOR_MODULE of that type; null otherwise. The four IO96 bank types exist
+// when the current device has IO96 tiles (CUT_ATOM_IO tile kind 1), "tbciopio_top" on every
+// family based on TB, "tbesram_bf" on those too unless the device is the GH device. The device
+// argument is not read.
+//
+// Assumes: a current device for the IO96 bank types and the eSRAM type (the GH question), and
+//          for the translator's constructor.
 #pragma once
 
 #include <u2b2/u2b2_module.h>

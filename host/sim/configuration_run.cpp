@@ -4,6 +4,7 @@
 #include <cdb/cdb_atom_node.h>
 #include <dbcm/dbcm_bundle.h>
 
+#include "sim/atom_cache.h"
 #include "sim/journal.h"
 
 #include <sstream>
@@ -47,6 +48,7 @@ configuration_result configuration_run(const DBCM_DEVICE& device, CDB_ATOM_NETLI
     result.port_map = std::make_unique<U2B2_PORT_MAP_DB>();
     result.chip = std::make_unique<DBCM_CHIP>(&device);
     const bundle_scope bundle(result.port_map.get());
+    const atom_cache_scope atom_cache(&netlist);
     CDB_CHIP_DB_ENTRY_WRAPPER entry(result.netlist.get(), result.chip.get(), result.port_map.get());
 
     // Registrars.

@@ -17,7 +17,8 @@
 // translate answering false is noted in the result; the run goes on with the next
 // configuration. Internal errors pass to the caller; the modules are deleted on the way out.
 //
-// While the run goes on, DBCM_BUNDLE_SINGLETON answers a bundle over the run's port-map database.
+// While the run goes on, DBCM_BUNDLE_SINGLETON answers a bundle over the run's port-map database
+// and u2b2_get_atom_cache() a cache over its netlist.
 #pragma once
 
 #include <dbcm/dbcm_chip.h>

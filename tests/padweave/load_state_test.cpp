@@ -587,9 +587,13 @@ TEST(Registrars, EightAreKnownToTheHostInLoadOrder)
     }
 }
 
-TEST(Registrars, NoneCreatesAModuleYet)
+// The TB registrars' modules are tested in tb_registrar_test.cpp.
+TEST(Registrars, TheLogicalIoAndIo96bRegistrarsCreateNoModuleYet)
 {
     for (U2B2_MODULE_REGISTRAR* registrar : U2B2_MODULE_REGISTRAR::get_registrars()) {
+        const std::type_info& type = typeid(*registrar);
+        if (type != typeid(U2B2_LOGICAL_IO_REGISTRAR) && type != typeid(U2B2_IOSS_IO96B_REGISTRAR))
+            continue;
         SCOPED_TRACE(typeid(*registrar).name());
         EXPECT_EQ(registrar->register_module(static_cast<DEV_FAMILY_ENUM>(29), static_cast<DEV_DEVICE_ENUM>(341)),
                   nullptr);

@@ -5,6 +5,8 @@
 #include <sim/configuration_run.h>
 #include <sim/devices/tb_io96.h>
 
+#include <cdb/cdb_atom_node.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,22 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
         return true;
     }
     tb->register_facts();
+    // An atom's location constraint "<instance>[:<block-level path>]" says where the fitter put it.
+    for (const auto& [atom_path, location] : design.locations) {
+        const CDB_ATOM_NODE* atom = design.netlist.find(atom_path);
+        const size_t colon = location.find(':');
+        const std::string instance = location.substr(0, colon);
+        const std::string blc_path = colon == std::string::npos ? std::string() : location.substr(colon + 1);
+        bool known = false;
+        for (const sim::tb_io96_instance& i : tb->instances())
+            known = known || i.name == instance;
+        if (atom == nullptr || !known) {
+            std::fprintf(stderr, "hostsim: atom %s: location \"%s\" is no block instance of the device\n",
+                         atom_path.c_str(), location.c_str());
+            return false;
+        }
+        tb->place_atom(atom->get_id(), instance, blc_path);
+    }
     // The configuration steps read the routing graph, as the host has it loaded after fitting.
     DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
     if (!die->is_part_loaded(2))

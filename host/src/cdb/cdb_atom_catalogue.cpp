@@ -91,6 +91,7 @@ constexpr std::span<const OUT> k_no_out;
 constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(PORT, PORT, PORT, k_port_in, k_port_out),
     ROW(SOLVANY_LOGICAL_PLL, LOGICAL_PLL, LOGICAL_PLL, k_logical_pll_in, k_logical_pll_out),
+    ROW(MPFE, NONE, GENERIC, k_no_in, k_no_out),
     ROW(TAMBERLIN_IOPLL, IOPLL, IOPLL, k_fixed_pll_in, k_fixed_pll_out),
     ROW(LCELL_COMB, LCELL_COMB, LCELL_COMB, k_lcell_in, k_lcell_out),
     ROW(REFCLK_INPUT, REFCLK_INPUT, REFCLK_INPUT, k_refclk_in, k_refclk_out),

@@ -6,8 +6,12 @@
 #include <dsym/dsym.h>
 #include <u2b2/u2b2_module.h>
 
+#include "sim/generic_records.h"
 #include "sim/journal.h"
 #include "u2b2_internal.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,7 +28,20 @@ std::string l_config_name(const U2B2_CONFIG* config)
 
 void l_note_step(const char* step, const U2B2_CONFIG* config) { l_note(std::string(step) + " " + l_config_name(config)); }
 
+std::vector<sim::generic_translate_call>& l_translate_calls()
+{
+    static std::vector<sim::generic_translate_call> calls;
+    return calls;
+}
+
 } // namespace
+
+namespace sim {
+
+const std::vector<generic_translate_call>& generic_translate_calls() { return l_translate_calls(); }
+void generic_translate_calls_reset() { l_translate_calls().clear(); }
+
+} // namespace sim
 
 namespace U2B2_GENERIC {
 
@@ -152,8 +169,43 @@ bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSO
                const UDM_MODULE_FILTER& module_filter, const INSTANCE_FILTER& instance_filter,
                const NODE_FILTER& node_filter)
 {
-    (void)chip, (void)accessor, (void)udm, (void)module_filter, (void)instance_filter, (void)node_filter;
+    (void)module_filter;   // no modules of a unified device model to ask about
     l_note("translate " + l_config_name(config) + " atom_types=" + std::to_string(atom_types.size()));
+
+    sim::generic_translate_call call;
+    call.config = l_config_name(config);
+    call.accessor = &accessor;
+    for (ZSYM type : atom_types)
+        call.atom_types.push_back(type.cname());
+    std::sort(call.atom_types.begin(), call.atom_types.end());
+    call.udm = udm != nullptr;
+    if (config != nullptr) {
+        const U2B2_NETLIST::NETLIST* netlist = config->get_netlist();
+        CDB_ATOM_NETLIST* atoms = netlist != nullptr ? netlist->get_cdb_netlist() : nullptr;
+        std::vector<const U2B2_CONFIG*> pending{config};
+        while (!pending.empty()) {
+            const U2B2_CONFIG* c = pending.back();
+            pending.pop_back();
+            for (unsigned id : c->get_atoms()) {
+                ++call.atoms;
+                const CDB_ATOM_NODE* atom = atoms != nullptr ? atoms->get_atom_by_id(id) : nullptr;
+                if (node_filter && node_filter(atom))
+                    call.atoms_left_out.push_back(id);
+            }
+            if (chip != nullptr && c->get_bcm_block_id() != DBCM_TREE::INVALID) {
+                ++call.instances;
+                if (instance_filter && instance_filter(chip->get_instance(c->get_bcm_block_id())))
+                    call.instances_left_out.push_back(l_config_name(c));
+            }
+            const std::vector<U2B2_CONFIG*>& children = c->get_children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending.push_back(*it);
+        }
+    }
+    if (!call.atoms_left_out.empty() || !call.instances_left_out.empty())
+        l_note("translate " + call.config + " left out " + std::to_string(call.atoms_left_out.size()) + " atoms, " +
+               std::to_string(call.instances_left_out.size()) + " blocks");
+    l_translate_calls().push_back(std::move(call));
     return true;
 }
 

@@ -1,0 +1,115 @@
+// The translator of the six TB-family IO96 modules ("tbio96fs_wr", "tbio96fs_lt_wr",
+// "tbio96pls_lt_wr", "tbio96tb5fs_rt_wr", "tbciopio_top", "tbesram_bf"). Each TB registrar pairs
+// one translator with one U2B2_TB_IO96_CONFIG_CREATOR_MODULE in a U2B2_MODULE; the host owns both.
+//
+// group_atoms files the placed atoms of the module's location group into the configurations of
+// their intent instances and raises the "MPFE_RELATION" of the PIO configurations above an MPFE
+// whose tile the design uses. translate writes the block-configuration-model attributes of one
+// IO96 bank instance in a fixed order of steps, hands the configuration to the host's generic
+// translation with the partner creator's atom-database accessor, runs the host's constraint
+// pass and, when asked, dumps the bank's attributes to a file of the current directory.
+//
+// Every step call goes on the host's trace channel (gen_trace_note, category "translate",
+// "<step number> <step> <block path>") so the order the steps ran in can be read back.
+//
+// Assumes: the creator made a configuration for every instance of the module's block before
+//          group_atoms; the creator's serial data is initialised before translate (the accessor
+//          handed on is the creator's, as it is); a current device for the constructor.
+// Checks:  "m_cut_io != nullptr" (constructor); "atom_cache", "instance.get_instance_id() !=
+//          DBCM_TREE::INVALID", "config != nullptr" (an instance without its configuration),
+//          "valid_tileab_setting", "valid_tilec_setting",
+//          "config->properties().has_symbol(MPFE_RELATION)" (group_atoms); "config_creator"
+//          (translate); "descendant != nullptr" (a path the configuration tree lacks) and
+//          "start_idx < size()" (a width of 0, from the bit vector) in the path setters.
+#pragma once
+
+#include "u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn.h"
+
+#include <dbcm/dbcm_namespace.h>
+#include <u2b2/u2b2_module.h>
+#include <zsym/zsym.h>
+
+#include <string>
+
+class CUT_ATOM_IO;
+class DBCM_CHIP;
+
+class U2B2_TB_IO96_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
+public:
+    using BCM_SYMBOL = ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+
+    // The translator of the module whose atoms lie in the location group group (a symbol of
+    // namespace 12; for "tbciopio_top" the registrar passes the block symbol itself). Makes the
+    // atom I/O utility of the current device's family.
+    explicit U2B2_TB_IO96_TRANSLATOR_MODULE(ZSYM group);
+    // Not used: internal error "Unimplemented - constructor missing a type".
+    U2B2_TB_IO96_TRANSLATOR_MODULE();
+    ~U2B2_TB_IO96_TRANSLATOR_MODULE() override;
+
+    void group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms,
+                     U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device, const U2B2_CFG_DB* configs) override;
+    // Always true.
+    bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip) override;
+
+    // Sets a symbol attribute / a bit vector of width bits (from the low bits of value; bits 32
+    // and up stay 0) on the chip instance of the descendant of config that path names. The path
+    // is split at every "/", adjacent separators giving empty pieces (which name no level). The
+    // steps pass only paths of the bank's fixed block tree, so a path it lacks is an internal
+    // error.
+    static void set_bcm_val_on_config_path(U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                                           BCM_SYMBOL attribute, BCM_SYMBOL value);
+    static void set_bitvec_on_config_path(U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                                          BCM_SYMBOL attribute, int width, int value);
+
+    ZSYM get_group_symbol() const { return m_group_symbol; }
+    const CUT_ATOM_IO* get_cut_io() const { return m_cut_io; }
+
+    // The attribute steps of translate, in its order. Each gates itself on the block type and
+    // the settings its own description names.
+    void load_iossm_data_into_vsections(U2B2_CONFIG* config, DBCM_CHIP* chip);                   // 1
+    void set_io96_calib_master_attribute(U2B2_CONFIG* config, DBCM_CHIP* chip);                  // 2
+    void translate_32_to_1_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip);                         // 3
+    void translate_cpa_in_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 4
+    void set_unset_tile_ctrl_cpa_bitvec(U2B2_CONFIG* config, DBCM_CHIP* chip);                   // 5
+    void populate_oct_block_attribute(U2B2_CONFIG* config, DBCM_CHIP* chip);                     // 6
+    void populate_vref_mode_attribute_from_ibufs(U2B2_CONFIG* config, DBCM_CHIP* chip);          // 7
+    void populate_iocenter_avl_addr(U2B2_CONFIG* config, DBCM_CHIP* chip);                       // 8
+    void populate_tile_addresses_for_all_lanes(U2B2_CONFIG* config, DBCM_CHIP* chip);            // 9
+    void populate_tile_addresses_for_firmware(U2B2_CONFIG* config, DBCM_CHIP* chip);             // 10
+    void set_unused_bank_iob_supply(U2B2_CONFIG* config, DBCM_CHIP* chip);                       // 11
+    void set_xrxinbuf_dqs_attributes(U2B2_CONFIG* config, DBCM_CHIP* chip);                      // 12
+    void set_ddr_lane_interface(U2B2_CONFIG* config, DBCM_CHIP* chip);                           // 13
+    void set_io48_phyclk_ufi_sel_hack(U2B2_CONFIG* config, DBCM_CHIP* chip);                     // 14
+    void set_io96_sharing_between_lvds_emif_and_hps_emif(U2B2_CONFIG* config, DBCM_CHIP* chip);  // 15
+    void set_vio_sig_mux_p2c_sel(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 16
+    void set_tile_ctrl_feedback_delay_chain(U2B2_CONFIG* config, DBCM_CHIP* chip);               // 17
+    void set_cpa_feedback_delay_chain(U2B2_CONFIG* config, DBCM_CHIP* chip);                     // 18
+    void populate_special_attribute_from_esram(U2B2_CONFIG* config, DBCM_CHIP* chip);            // 19
+    void set_rzq_pin(U2B2_CONFIG* config, DBCM_CHIP* chip);                                      // 20
+    void populate_hps_emif_pfden(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 23
+
+    // The feedback delay chains of one kind of block (steps 17 and 18): nothing for eSRAM and
+    // CIOPIO blocks, and only on revision-B devices unless
+    // "u2b2_ioss_enable_cpa_delay_chain_setting_on_reva" was on at load.
+    void set_block_feedback_delay_chain(U2B2_CONFIG* config, DBCM_CHIP* chip,
+                                        const U2B2_IOSS_BLOCK_DLY_CHN::BLOCK_DELAY_CHAIN_INFO& info);
+
+private:
+    ZSYM m_group_symbol;
+    CUT_ATOM_IO* m_cut_io = nullptr;
+};
+
+namespace U2B2_IOSS_UTILS {
+
+// Whether the configuration's block type is "tbesram_bf" or "tbciopio_top".
+bool is_esram_or_ciopio(U2B2_CONFIG* config, DBCM_CHIP* chip);
+// The name of the intent instance the chip's device gives for the configuration's block (text
+// owned by the symbol table; "" when there is none).
+const char* get_top_level_ip_instance_name_from_config(U2B2_CONFIG* config, DBCM_CHIP* chip);
+// The file name of a block's post-translate dump: the block's instance name followed by
+// ".post_translate.attr.dump". The name comes from the device model, so every "/" and backslash in
+// it becomes "_": the file is always one name of the current directory, whatever the model says
+// ("../x" gives ".._x.post_translate.attr.dump").
+std::string get_post_translate_dump_file_name(const std::string& instance_name);
+
+} // namespace U2B2_IOSS_UTILS

@@ -1,0 +1,37 @@
+// What the host's generic translation (U2B2_GENERIC::translate) was handed, call by call, so that
+// tests can check a translator's hand-off: the configuration, the accessor (by address), the atom
+// basic types, whether a unified device model came with it, and what its predicates left out.
+//
+// The predicates are applied the way the generic translation applies them: the node predicate to
+// every atom filed in the configuration or a configuration below it (ascending id, top
+// configuration first), the instance predicate to the chip instance of the configuration's block
+// and of every block below it (the configuration tree's order). An answer true leaves the atom or
+// the block out of the generic work. The module predicate would be asked about the modules of the
+// unified device model; this host models none, so it is never asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace U2B2_GENERIC {
+class ATOM_DATABASE_ACCESSOR;
+}
+
+namespace sim {
+
+struct generic_translate_call {
+    std::string config;                                         // the block path of the configuration
+    const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR* accessor = nullptr;
+    std::vector<std::string> atom_types;                        // texts, sorted
+    bool udm = false;                                           // a unified device model was given
+    unsigned atoms = 0;                                         // atoms the node predicate was asked about
+    std::vector<unsigned> atoms_left_out;
+    unsigned instances = 0;                                     // blocks the instance predicate was asked about
+    std::vector<std::string> instances_left_out;                // their block paths
+};
+
+// Every call since the last reset, in order.
+const std::vector<generic_translate_call>& generic_translate_calls();
+void generic_translate_calls_reset();
+
+} // namespace sim

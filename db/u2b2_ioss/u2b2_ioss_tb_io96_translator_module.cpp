@@ -1,9 +1,11 @@
 #include "u2b2_ioss_tb_io96_translator_module.h"
 
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
+#include "u2b2_ioss_tb_io96_translator_ufi_reset.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
+#include <kestavon_fmt.h>
 #include <msg_vdebug.h>
 
 #include <cdb/cdb_atom_node.h>
@@ -12,15 +14,23 @@
 #include <cut/cut_atom_io.h>
 #include <dbcm/dbcm_chip.h>
 #include <dev/dev_device.h>
+#include <dev/dev_part.h>
 #include <gen/gen_trace.h>
 #include <gen/mem_initializer.h>
 #include <gen/mem_manager.h>
+#include <ioss/ioss_param_table.h>
+#include <mio/mio_file.h>
 #include <u2b2/u2b2_atom_cache.h>
 #include <u2b2/u2b2_generic.h>
 #include <ztl/ztl_bool_vector.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -120,6 +130,21 @@ DBCM_INSTANCE l_descendant_instance(U2B2_CONFIG* config, DBCM_CHIP* chip, const 
     if (descendant == nullptr)
         l_internal_error("descendant != nullptr", __LINE__);
     return chip->get_instance(descendant->get_bcm_block_id());
+}
+
+// The tile id of the IO48 tile a path of the bank names: the key is the bank's intent instance
+// followed by "_top" when the path lies in the top tile, else "_bot". A key the map lacks is
+// reported at debug level and gives no id, so the caller skips that path only.
+std::optional<int32_t> l_tile_id_of_path(const U2B2_IOSS_UTILS::TILE_ID_MAP& map, const std::string& instance,
+                                         const std::string& path)
+{
+    const std::string key = instance + (path.find("io48tile_top") != std::string::npos ? "_top" : "_bot");
+    const auto it = map.find(key);
+    if (it == map.end()) {
+        msg_vdebug_impl(2, "%s", KESTAVON::fmt_sprintf("Could not find '%s' in the tile_id_map", key).c_str());
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 // Step 24: the attributes of the configuration's block and the blocks below it, in a file of the
@@ -285,8 +310,276 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::set_bitvec_on_config_path(U2B2_CONFIG* conf
 // The attribute steps. Each one tests for itself the block types and settings it does not serve;
 // the work of a step that writes nothing here yet comes with that step's own change.
 
+namespace {
+
+// The parameter table's firmware section (step 1).
+
+constexpr const char* k_param_table_section_prefix = "IO_PARAM_TABLE_";
+constexpr DEV_FAMILY_ENUM k_param_table_family = DEV_FAMILY_ENUM(29);
+
+// The header words of a table made without calibration code.
+constexpr const char* k_header_words[] = {"00000002", "00000001", "00000001", "00000000", "0003D090",
+                                          "00000064", "00000000", "00000000"};
+constexpr const char* k_master_word_3 = "00000010";
+constexpr const char* k_larger_word_5 = "00000084";
+constexpr int k_header_size = 8;
+constexpr int k_larger_header_size = 33;
+constexpr size_t k_section_bytes = 4096;
+
+bool l_use_larger_param_table()
+{
+    return U2B2_IOSS_TB_UTILS::device_is_revb() &&
+           cfg_is_on("u2b2_ioss_tb_io96_translator_use_larger_param_table_size", true);
+}
+
+// The decimal number at the start of text, 0 when it starts with no digit (the host's atoi rule).
+int l_atoi(const std::string& text, size_t from)
+{
+    long long value = 0;
+    for (size_t i = from; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), (long long)(INT32_MAX));
+    return int(value);
+}
+
+} // namespace
+
+// A "pio" name is "pio_<row>_<column>": the section carries the row and column, not the name.
+// When no separator follows the row number the column is read from the start of the name, which
+// holds no digits there, so it is 0.
+std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_section_name(const std::string& instance)
+{
+    if (instance.rfind("pio", 0) != 0)
+        return k_param_table_section_prefix + instance;
+    const size_t separator_pos = instance.find('_');
+    if (separator_pos == std::string::npos)
+        l_internal_error("separator_pos != STL_STRING::npos", __LINE__);
+    const int row = l_atoi(instance, separator_pos + 1);
+    const size_t q = instance.find_first_not_of("0123456789", separator_pos + 1);
+    const int column = l_atoi(instance, q + 1);   // npos + 1 wraps to the start of the name
+    return std::string(k_param_table_section_prefix) + "PIO_SR" + std::to_string(row) + "_SC" + std::to_string(column);
+}
+
+// The firmware reads little-endian words: two hex digits per byte, then each group of four
+// bytes reversed.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::reformat_param_table_data(const std::string& hex_text, std::string& bytes)
+{
+    if (hex_text.size() % 2 != 0)
+        l_internal_error("pt_data does not have even number of bytes!", __LINE__);
+    if (bytes.size() < hex_text.size() / 2)
+        l_internal_error("bytes.size() >= pt_data.size() / 2", __LINE__);
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        l_internal_error("pt_data holds only hex digits", __LINE__);
+    };
+    for (size_t i = 0; i < hex_text.size(); i += 2)
+        bytes[i / 2] = char(digit(hex_text[i]) * 16 + digit(hex_text[i + 1]));
+    if (bytes.size() % 4 != 0)
+        l_internal_error("updated_param_table_bytes is not aligned to 32b!", __LINE__);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        std::swap(bytes[i], bytes[i + 3]);
+        std::swap(bytes[i + 1], bytes[i + 2]);
+    }
+}
+
+// The name comes from the device model: every "/" and backslash becomes "_", so the file is
+// always one name of the current directory.
+std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_hex_file_name(const std::string& instance)
+{
+    std::string name = instance;
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), '\\', '_');
+    return name + "_hex_file.hex";
+}
+
+namespace {
+
+// The bank's I/O subsystem manager when its parameter table is to come from the calibration code
+// the manager carries; null when the table is made from the fixed header.
+const CDB_ATOM_NODE* l_iossm_with_calcode(const U2B2_CONFIG* config)
+{
+    const CDB_ATOM_NODE* found =
+        config->get_atom_of_type(U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__atom_symbols::iossm);
+    if (found == nullptr)
+        return nullptr;
+    const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node =
+        config->get_atom_netlist()->get_node(found->get_id());
+    const CDB_ATOM_NODE* iossm = node ? node->get_atom() : nullptr;
+    if (iossm == nullptr)
+        return nullptr;
+    bool use_calcode = false;
+    if (!cga_current_interface()->get_bool_data(iossm, CGA_BOOL_IOSSM_USE_CALCODE, &use_calcode) || !use_calcode)
+        return nullptr;
+    return iossm;
+}
+
+// The calibration code as hex text: the first part, then the other three in order.
+std::string l_iossm_calcode(const CDB_ATOM_NODE* iossm)
+{
+    CGA_INTERFACE* cga = cga_current_interface();
+    std::string hex_calcode;
+    cga->get_string_data(iossm, CGA_STRING_IOSSM_CALCODE_HEX, &hex_calcode);
+    if (hex_calcode.empty())
+        l_internal_error("!hex_calcode.empty()", __LINE__);
+    for (CGA_STRING_DATA_ENUM part :
+         {CGA_STRING_IOSSM_CALCODE_HEX_1, CGA_STRING_IOSSM_CALCODE_HEX_2, CGA_STRING_IOSSM_CALCODE_HEX_3}) {
+        std::string mem_contents;
+        cga->get_string_data(iossm, part, &mem_contents);
+        if (mem_contents.empty())
+            l_internal_error("!mem_contents.empty()", __LINE__);
+        hex_calcode += mem_contents;
+    }
+    return hex_calcode;
+}
+
+// The table kept for the firmware, in the text form its own dump gives, next to the run's other
+// files: what the calibration code set up, after this system's changes.
+void l_dump_param_table(const IOSS_PARAM_TABLE& table, const CDB_ATOM_NODE* iossm)
+{
+    const std::string file = "pt_ioaux_" + std::to_string(iossm->get_id()) + "_after_u2b.txt";
+    std::ofstream os(file, std::ios::out | std::ios::trunc);
+    if (!os)
+        l_internal_error("os", __LINE__);
+    table.dump_contents(os);
+    os << "\n";
+}
+
+// Bits 10 to 6 of word 2.
+void l_patch_param_table_word_2(IOSS_PARAM_TABLE& table)
+{
+    const uint32_t word2 = table.get_word(2);
+    table.set_word(2, (word2 & 0xfffff83fu) | (U2B2_IOSS_TB_UTILS::device_is_revb() ? 0x5c0u : 0x500u));
+}
+
+// The first configuration that produces a name keeps its section.
+void l_store_param_table(DBCM_CHIP* chip, const std::string& section, const std::string& bytes)
+{
+    DBCM_VSECTIONS* sis = chip->add_vsections();
+    if (sis == nullptr)
+        l_internal_error("sis", __LINE__);
+    if (sis->has_section(section)) {
+        if (!sis->has_section(section))
+            l_internal_error("sis->has_section(pt_vsection)", __LINE__);
+        return;
+    }
+    const std::vector<uint8_t> param_table(bytes.begin(), bytes.end());
+    if (!sis->add_section(section, DBCM_VSECTIONS::TYPE::T_FIRMWARE, DBCM_VSECTIONS::SUBTYPE::FIRMWARE_DATA,
+                          param_table, true))
+        l_internal_error("sis->add_section(pt_vsection, DBCM_VSECTIONS::TYPE::T_FIRMWARE, "
+                         "DBCM_VSECTIONS::SUBTYPE::FIRMWARE_DATA, param_table, true)",
+                         __LINE__);
+}
+
+} // namespace
+
+// The table from the manager's calibration code: the table's part of the code, patched, with the
+// UFI reset entries of every bank (the code's own firmware calibrates each bank).
+std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_bytes_from_calcode(U2B2_CONFIG* config, DBCM_CHIP* chip,
+                                                                           const CDB_ATOM_NODE* iossm)
+{
+    if (!(iossm && iossm->is_iossm()))
+        l_internal_error("iossm && iossm->is_iossm()", __LINE__);
+    const std::string hex_calcode = l_iossm_calcode(iossm);
+    std::unique_ptr<IOSS_PARAM_TABLE> table(create_ioss_param_table(k_param_table_family));
+    if (!table)
+        l_internal_error("param_table != nullptr", __LINE__);
+    // A code that ends before the table starts is a broken calibration code, not a host exception.
+    const size_t start = 2 * size_t(table->get_offset_in_bytes());
+    if (hex_calcode.size() < start)
+        l_internal_error("the calibration code reaches the parameter table", __LINE__);
+    const std::string text = hex_calcode.substr(start, 2 * size_t(table->get_size_in_bytes()));
+    if (!table->load_from_hex_string(text))
+        l_internal_error("param_table->load_from_hex_string(pt_data)", __LINE__);
+    l_patch_param_table_word_2(*table);
+    U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
+    const std::string saved = table->save_to_hex_string();
+    std::string bytes(saved.size() / 2, '\0');
+    reformat_param_table_data(saved, bytes);
+    if (cfg_is_on("emif_dump_parameter_table", false))
+        l_dump_param_table(*table, iossm);
+    return bytes;
+}
+
 // Step 1: the I/O subsystem manager's parameter table as a firmware section.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG*, DBCM_CHIP*) {}
+void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (!cfg_is_on("emif_enable_fw_insertion_in_sof", true))
+        return;
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const std::string instance = chip->get_instance(config->get_top_level_parent()->get_bcm_block_id()).get_symbol().name();
+    const std::string section = param_table_section_name(instance);
+
+    if (config->get_netlist() == nullptr)
+        l_internal_error("bridge != nullptr", __LINE__);
+    if (config->get_atom_netlist() == nullptr)
+        l_internal_error("atom_netlist != nullptr", __LINE__);
+    if (const CDB_ATOM_NODE* iossm = l_iossm_with_calcode(config)) {
+        l_store_param_table(chip, section, param_table_bytes_from_calcode(config, chip, iossm));
+        return;
+    }
+
+    // Calibration code from an IOSSM atom is not carried by the host's atoms yet, so every bank's
+    // table starts from the fixed header. The calibration-master rule is not available here
+    // either: every bank counts as a non-master (word 3 clear, no UFI reset entries).
+    const bool master = false;
+    const bool larger = l_use_larger_param_table();
+    const int words = larger ? k_larger_header_size : k_header_size;
+    std::vector<std::string> header(size_t(words), "00000000");
+    std::copy(std::begin(k_header_words), std::end(k_header_words), header.begin());
+    if (master)
+        header[3] = k_master_word_3;
+    if (larger)
+        header[5] = k_larger_word_5;
+
+    std::unique_ptr<IOSS_PARAM_TABLE> table(create_ioss_param_table(k_param_table_family));
+    if (!table)
+        l_internal_error("param_table != nullptr", __LINE__);
+    std::string text(2 * size_t(table->get_size_in_bytes()), '0');
+    if (text.size() < 8 * header.size())
+        l_internal_error("the header fits the parameter table", __LINE__);
+    for (size_t i = 0; i < header.size(); ++i)
+        text.replace(8 * i, 8, header[i]);
+    if (!table->load_from_hex_string(text))
+        l_internal_error("param_table->load_from_hex_string(pt_data)", __LINE__);
+
+    l_patch_param_table_word_2(*table);
+    if (master)
+        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
+
+    std::string saved = table->save_to_hex_string();
+    table.reset();
+    std::string header_text = saved.substr(0, std::min(saved.size(), 8 * size_t(words)));
+    if (header_text.size() < 48)
+        l_internal_error("the saved parameter table holds word 5", __LINE__);
+    header_text.replace(40, 8, header[5]);
+
+    if (cfg_is_on("emif_dump_parameter_table", false)) {
+        MIO_FILE hex(true);
+        hex.set_file_type(0);
+        hex.set_word_size(32);
+        hex.set_memory_radix(3);
+        hex.set_address_radix(3);
+        hex.set_memory_initial_value("0");
+        hex.set_number_of_words(l_use_larger_param_table() ? 34 : 12);
+        const std::string file = param_table_hex_file_name(instance);
+        hex.set_file_name(file);
+        std::vector<std::string> data;
+        for (size_t i = 0; i + 8 <= header_text.size(); i += 8)
+            data.push_back(header_text.substr(i, 8));
+        hex.set_data(data);
+        if (!hex.write_file())
+            l_internal_error(("Cannot write hex file: " + file).c_str(), __LINE__);
+    }
+
+    std::string bytes(k_section_bytes, '\0');
+    reformat_param_table_data(header_text, bytes);
+    l_store_param_table(chip, section, bytes);
+}
 // Step 2: the calibration-master attribute.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_calib_master_attribute(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 3: clock-multiplexer selects of the core interface.
@@ -299,12 +592,104 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unset_tile_ctrl_cpa_bitvec(U2B2_CONFIG*
 void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_oct_block_attribute(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 7: Vref mode attribute.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_vref_mode_attribute_from_ibufs(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 8: IO-center tile addresses.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_iocenter_avl_addr(U2B2_CONFIG*, DBCM_CHIP*) {}
+// Step 8: IO-center tile addresses. Each IO48 tile owns eight configuration-bus ids from 8t: the
+// lanes, then the I/O centre and its hard memory controller.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_iocenter_avl_addr(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const std::string instance = U2B2_IOSS_UTILS::get_top_level_ip_instance_name_from_config(config, chip);
+    const U2B2_IOSS_UTILS::TILE_ID_MAP& map = U2B2_IOSS_UTILS::get_device_specific_tile_id_map();
+    const char* const paths[] = {"x0/tbio96_core_inst/tbio48tile_top/x5/u4_0/x0/iophyseq_inst",
+                                 "x0/tbio96_core_inst/tbio48tile_bot/x5/u4_0/x0/iophyseq_inst"};
+    for (const char* path : paths) {
+        const std::optional<int32_t> t = l_tile_id_of_path(map, instance, path);
+        if (!t)
+            continue;
+        set_bitvec_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_tile_id")), 9, 8 * *t + 4);
+        set_bitvec_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_hmc_id")), 9, 8 * *t + 5);
+        set_bcm_val_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_avl_ena")),
+                                   BCM_SYMBOL(ZSYM::use(1, "AVL_ENABLE")));
+    }
+}
+
 // Step 9: lane tile addresses.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_tile_addresses_for_all_lanes(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 10: firmware base addresses.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_tile_addresses_for_firmware(U2B2_CONFIG*, DBCM_CHIP*) {}
+void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_tile_addresses_for_all_lanes(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const std::string instance = U2B2_IOSS_UTILS::get_top_level_ip_instance_name_from_config(config, chip);
+    const U2B2_IOSS_UTILS::TILE_ID_MAP& map = U2B2_IOSS_UTILS::get_device_specific_tile_id_map();
+    for (const char* tile : {"tbio48tile_bot", "tbio48tile_top"}) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::string path = std::string("x0/tbio96_core_inst/") + tile + "/x" + std::to_string(lane + 1) +
+                                     "/u1_0/x0/data_buffer/avl_lane_inst";
+            const std::optional<int32_t> t = l_tile_id_of_path(map, instance, path);
+            if (!t)
+                continue;
+            set_bitvec_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_tile_id")), 9,
+                                      8 * *t + lane);
+            set_bcm_val_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_avl_ena")),
+                                       BCM_SYMBOL(ZSYM::use(1, "AVL_ENABLE")));
+        }
+    }
+}
+
+// Step 10: firmware base addresses, on a scale of two tile ids: 16t + 12 and 16t + 13.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_tile_addresses_for_firmware(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    set_bitvec_on_config_path(config, chip, "x0/tbio96_core_inst/tbioadcpnr_config_inst",
+                              BCM_SYMBOL(ZSYM::use(1, "a_avl_base_address")), 10,
+                              int(get_adc_avl_base_address(config, chip)));
+    set_bitvec_on_config_path(config, chip, "x0/tbio96_core_inst/tbfbrpllwrap_top_inst/xdprio_dps_iopll",
+                              BCM_SYMBOL(ZSYM::use(1, "uc_channel_base_addr")), 8, 0);
+
+    const std::string instance = U2B2_IOSS_UTILS::get_top_level_ip_instance_name_from_config(config, chip);
+    const U2B2_IOSS_UTILS::TILE_ID_MAP& map = U2B2_IOSS_UTILS::get_device_specific_tile_id_map();
+    for (const char* path : {"x0/tbio96_core_inst/tbio48tile_bot/x5/u4_2/x1/clknet_48_misc/xio_duty_state",
+                             "x0/tbio96_core_inst/tbio48tile_top/x5/u4_2/x1/clknet_48_misc/xio_duty_state"}) {
+        if (const std::optional<int32_t> t = l_tile_id_of_path(map, instance, path))
+            set_bitvec_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_rb_avl_base_address")), 10,
+                                      16 * *t + 12);
+    }
+    for (const char* path : {"x0/tbio96_core_inst/tbio48tile_bot/x5/u4_3/x0/xdprio_dps_iopll",
+                             "x0/tbio96_core_inst/tbio48tile_top/x5/u4_3/x0/xdprio_dps_iopll"}) {
+        if (const std::optional<int32_t> t = l_tile_id_of_path(map, instance, path))
+            set_bitvec_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "uc_channel_base_addr")), 8,
+                                      16 * *t + 13);
+    }
+}
+
+uint32_t U2B2_TB_IO96_TRANSLATOR_MODULE::get_adc_avl_base_address(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    constexpr uint32_t k_base = 448;        // 0x1C0
+    constexpr uint32_t k_no_phyclk = 1023;  // 0x3FF
+    if (!U2B2_IOSS_TB_UTILS::device_is_revb())
+        return k_base;
+    if (!config->has_atom_of_type(U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__atom_symbols::io48_phyclk))
+        return k_no_phyclk;
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = config->get_atom_netlist();
+    if (atoms == nullptr)
+        l_internal_error("atom_netlist != nullptr", __LINE__);
+    for (unsigned id : config->get_atoms()) {
+        const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node = atoms->get_node(id);
+        const CDB_ATOM_NODE* atom = node ? node->get_atom() : nullptr;
+        if (atom == nullptr || !atom->is_io48_phyclk())
+            continue;
+        const int32_t t = U2B2_IOSS_UTILS::get_tile_id_from_atom(atom, config, chip);
+        // Halving -1 as an unsigned number would give an address far outside the 10-bit field; a
+        // PHY clock in a tile the device's map does not know addresses no ADC, as if there were none.
+        if (t < 0) {
+            msg_vdebug_impl(2, "%s",
+                            KESTAVON::fmt_sprintf("Cannot find tile ID for PHYCLK atom %u", id).c_str());
+            return k_no_phyclk;
+        }
+        return k_base + uint32_t(t) / 2;
+    }
+    l_internal_error("Cannot find phyclk atom while has_phyclk == true", __LINE__);
+}
 // Step 11: supply of unused banks.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unused_bank_iob_supply(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 12: receiver DQS attributes.
@@ -338,6 +723,103 @@ bool is_esram_or_ciopio(U2B2_CONFIG* config, DBCM_CHIP* chip)
 const char* get_top_level_ip_instance_name_from_config(U2B2_CONFIG* config, DBCM_CHIP* chip)
 {
     return chip->get_device()->get_intent_instance(config->get_bcm_block_id()).get_name();
+}
+
+// The maps, top tile then bottom tile of each bank; banks a device does not have are absent.
+const TILE_ID_MAP io96_bank_to_tile_id_tb5 = {
+    {"pio_0_1_top", 0}, {"pio_0_1_bot", 1}, {"pio_0_2_top", 2}, {"pio_0_2_bot", 3},
+    {"pio_0_3_top", 4}, {"pio_0_3_bot", 5},
+    {"pio_1_0_top", 1}, {"pio_1_0_bot", 0}, {"pio_1_1_top", 2}, {"pio_1_1_bot", 3},
+    {"pio_1_2_top", 4}, {"pio_1_2_bot", 5},
+};
+const TILE_ID_MAP io96_bank_to_tile_id_tb6_tb4 = {
+    {"pio_0_0_top", 1}, {"pio_0_0_bot", 0}, {"pio_0_1_top", 3}, {"pio_0_1_bot", 2},
+    {"pio_0_2_top", 4}, {"pio_0_2_bot", 5}, {"pio_0_3_top", 6}, {"pio_0_3_bot", 7},
+    {"pio_1_0_top", 1}, {"pio_1_0_bot", 0}, {"pio_1_1_top", 3}, {"pio_1_1_bot", 2},
+    {"pio_1_2_top", 4}, {"pio_1_2_bot", 5}, {"pio_1_3_top", 6}, {"pio_1_3_bot", 7},
+};
+const TILE_ID_MAP io96_bank_to_tile_id_tb7 = {
+    {"pio_0_2_top", 2}, {"pio_0_2_bot", 3}, {"pio_0_3_top", 4}, {"pio_0_3_bot", 5},
+    {"pio_0_5_top", 0}, {"pio_0_5_bot", 1},
+    {"pio_1_0_top", 0}, {"pio_1_0_bot", 1}, {"pio_1_1_top", 2}, {"pio_1_1_bot", 3},
+};
+const TILE_ID_MAP io96_bank_to_tile_id_tb8 = {
+    {"pio_0_1_top", 1},  {"pio_0_1_bot", 0},  {"pio_0_2_top", 3},  {"pio_0_2_bot", 2},
+    {"pio_0_3_top", 5},  {"pio_0_3_bot", 4},  {"pio_0_4_top", 6},  {"pio_0_4_bot", 7},
+    {"pio_0_5_top", 8},  {"pio_0_5_bot", 9},  {"pio_0_6_top", 10}, {"pio_0_6_bot", 11},
+    {"pio_1_0_top", 1},  {"pio_1_0_bot", 0},  {"pio_1_1_top", 3},  {"pio_1_1_bot", 2},
+    {"pio_1_2_top", 5},  {"pio_1_2_bot", 4},  {"pio_1_3_top", 7},  {"pio_1_3_bot", 6},
+    {"pio_1_4_top", 8},  {"pio_1_4_bot", 9},  {"pio_1_5_top", 10}, {"pio_1_5_bot", 11},
+};
+const TILE_ID_MAP io96_bank_to_tile_id_tb9 = {
+    {"pio_0_0_top", 1}, {"pio_0_0_bot", 0}, {"pio_0_1_top", 3}, {"pio_0_1_bot", 2},
+    {"pio_0_2_top", 4}, {"pio_0_2_bot", 5},
+    {"pio_1_0_top", 1}, {"pio_1_0_bot", 0}, {"pio_1_1_top", 3}, {"pio_1_1_bot", 2},
+    {"pio_1_2_top", 4}, {"pio_1_2_bot", 5},
+};
+const TILE_ID_MAP empty_map = {};
+
+const TILE_ID_MAP& get_device_specific_tile_id_map()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (device == nullptr)
+        l_internal_error("device != nullptr", __LINE__);
+    const DEV_DEVICE_ENUM own = device->get_basic_info()->get_device_enum();
+    DEV_DEVICE_ENUM base = DEV_PART_MANAGER().get_base_device_of(own);
+    if (base == DEV_DEVICE_INVALID)
+        base = own;
+    switch (int(base)) {
+    case 341:
+        return io96_bank_to_tile_id_tb8;
+    case 432:
+    case 433:
+    case 599:
+    case 618:
+        return io96_bank_to_tile_id_tb6_tb4;
+    case 490:
+        return io96_bank_to_tile_id_tb5;
+    case 509:
+        return io96_bank_to_tile_id_tb7;
+    case 590:
+        return io96_bank_to_tile_id_tb9;
+    default:
+        break;
+    }
+    const std::string text =
+        KESTAVON::fmt_sprintf("Could not find the io96_bank_to_tile_id map for the following base_device: '%ss'",
+                              dstr_get_debug_string(base));
+    msg_vdebug_impl(2, "%s", text.c_str());
+    return empty_map;
+}
+
+std::string get_bcm_path(const CDB_ATOM_NODE* atom)
+{
+    std::string path = U2B2_GENERIC::UTILS::get_blc_instance_path(atom->get_id());
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '_' && i + 1 < path.size() && path[i + 1] == '_') {
+            out += '/';
+            ++i;
+        } else {
+            out += path[i];
+        }
+    }
+    return out;
+}
+
+int32_t get_tile_id_from_atom(const CDB_ATOM_NODE* atom, U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    const U2B2_NETLIST::NETLIST* netlist = config->get_netlist();
+    if (netlist == nullptr)
+        l_internal_error("bridge != nullptr", __LINE__);
+    const DBCM_LOCATION location = netlist->get_location(atom->get_id(), true);
+    const std::string name = chip->get_device()->get_intent_instance(location).get_name();
+    const std::string key = name + (get_bcm_path(atom).find("io48tile_top") != std::string::npos ? "_top" : "_bot");
+    const TILE_ID_MAP& map = get_device_specific_tile_id_map();
+    const auto it = map.find(key);
+    return it == map.end() ? -1 : it->second;
 }
 
 std::string get_post_translate_dump_file_name(const std::string& instance_name)

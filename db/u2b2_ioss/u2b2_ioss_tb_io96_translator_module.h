@@ -20,7 +20,10 @@
 //          "valid_tileab_setting", "valid_tilec_setting",
 //          "config->properties().has_symbol(MPFE_RELATION)" (group_atoms); "config_creator"
 //          (translate); "descendant != nullptr" (a path the configuration tree lacks) and
-//          "start_idx < size()" (a width of 0, from the bit vector) in the path setters.
+//          "start_idx < size()" (a width of 0, from the bit vector) in the path setters;
+//          "atom_netlist != nullptr" and "Cannot find phyclk atom while has_phyclk == true" (ADC
+//          base address). A tile-id key the device's map lacks is a level-2 debug text
+//          "Could not find '<key>' in the tile_id_map", and that path is left unwritten.
 #pragma once
 
 #include "u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn.h"
@@ -29,8 +32,11 @@
 #include <u2b2/u2b2_module.h>
 #include <zsym/zsym.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
+class CDB_ATOM_NODE;
 class CUT_ATOM_IO;
 class DBCM_CHIP;
 
@@ -61,6 +67,19 @@ public:
     static void set_bitvec_on_config_path(U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
                                           BCM_SYMBOL attribute, int width, int value);
 
+    // The parameter table's firmware section (step 1): the section name of a top-level instance
+    // name ("IO_PARAM_TABLE_" and the name, or "IO_PARAM_TABLE_PIO_SR<row>_SC<column>" for a
+    // name that begins with "pio"; a "pio" name without "_" is the internal error
+    // "separator_pos != STL_STRING::npos"), the hex file's name (the instance name with every
+    // "/" and backslash made "_", then "_hex_file.hex"), and the hex text as little-endian bytes
+    // into a buffer sized first (at least half the text's length, a multiple of 4).
+    static std::string param_table_section_name(const std::string& instance);
+    static std::string param_table_hex_file_name(const std::string& instance);
+    static void reformat_param_table_data(const std::string& hex_text, std::string& bytes);
+    // The section bytes of a parameter table made from the I/O subsystem manager's calibration code.
+    static std::string param_table_bytes_from_calcode(U2B2_CONFIG* config, DBCM_CHIP* chip,
+                                                      const CDB_ATOM_NODE* iossm);
+
     ZSYM get_group_symbol() const { return m_group_symbol; }
     const CUT_ATOM_IO* get_cut_io() const { return m_cut_io; }
 
@@ -88,6 +107,14 @@ public:
     void set_rzq_pin(U2B2_CONFIG* config, DBCM_CHIP* chip);                                      // 20
     void populate_hps_emif_pfden(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 23
 
+    // The configuration-bus base address of the bank's ADC block: 448 on a device that is not
+    // revision B; on revision B 1023 when the bank holds no IO48 PHY-clock atom, else 448 plus half
+    // the tile id of its first PHY-clock atom (ascending atom id). A PHY clock whose tile the
+    // device's map does not know gives 1023, as if the bank had none (with a level-2 debug text).
+    // Internal error "Cannot find phyclk atom while has_phyclk == true" when the basic type says
+    // there is a PHY clock and no atom answers is_io48_phyclk.
+    static uint32_t get_adc_avl_base_address(U2B2_CONFIG* config, DBCM_CHIP* chip);
+
     // The feedback delay chains of one kind of block (steps 17 and 18): nothing for eSRAM and
     // CIOPIO blocks, and only on revision-B devices unless
     // "u2b2_ioss_enable_cpa_delay_chain_setting_on_reva" was on at load.
@@ -111,5 +138,28 @@ const char* get_top_level_ip_instance_name_from_config(U2B2_CONFIG* config, DBCM
 // it becomes "_": the file is always one name of the current directory, whatever the model says
 // ("../x" gives ".._x.post_translate.attr.dump").
 std::string get_post_translate_dump_file_name(const std::string& instance_name);
+
+// A bank-to-tile-id map: "<intent instance>_top" / "<intent instance>_bot" to the tile id of that
+// IO48 tile. The maps are built at library load and never change.
+using TILE_ID_MAP = std::unordered_map<std::string, int32_t>;
+extern const TILE_ID_MAP io96_bank_to_tile_id_tb5;
+extern const TILE_ID_MAP io96_bank_to_tile_id_tb6_tb4;
+extern const TILE_ID_MAP io96_bank_to_tile_id_tb7;
+extern const TILE_ID_MAP io96_bank_to_tile_id_tb8;
+extern const TILE_ID_MAP io96_bank_to_tile_id_tb9;
+extern const TILE_ID_MAP empty_map;
+
+// The map of the current device, chosen by its base device (its own enum when it has none); a
+// device without a map gets empty_map and a level-2 debug text at every call. Internal error
+// "device != nullptr" without a current device.
+const TILE_ID_MAP& get_device_specific_tile_id_map();
+// The configuration-model path of the atom's block-level instance: lower case, every "__" (left
+// to right, without overlap) a "/".
+std::string get_bcm_path(const CDB_ATOM_NODE* atom);
+// The tile id of the IO48 tile that holds the atom: the key is the name of the intent instance at
+// the atom's placed location followed by "_top" when its configuration-model path contains
+// "io48tile_top", else "_bot"; -1 when the map has no such key. A configuration without its
+// netlist view is the internal error "bridge != nullptr".
+int32_t get_tile_id_from_atom(const CDB_ATOM_NODE* atom, U2B2_CONFIG* config, DBCM_CHIP* chip);
 
 } // namespace U2B2_IOSS_UTILS

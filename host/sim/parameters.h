@@ -15,7 +15,7 @@ class CDB_ATOM_NODE;
 
 namespace sim {
 
-// "bool", "int", "uint", "enum", "time", "bitvec".
+// "bool", "int", "uint", "enum", "time", "bitvec", "string".
 const char* parameter_kind_name(CGA_DATA_KIND kind);
 
 struct parameter_field {

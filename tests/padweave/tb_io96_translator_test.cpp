@@ -159,6 +159,9 @@ protected:
     {
         sim::journal().reset();
         sim::generic_translate_calls_reset();
+        // These configurations have no netlist bridge, which the parameter table needs; its
+        // section is tested on its own (tb_io96_param_table_test.cpp). Step 1 still runs.
+        sim::settings_set("emif_enable_fw_insertion_in_sof", "off");
     }
     void TearDown() override
     {
@@ -313,7 +316,12 @@ TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffTo
                                 }),
                   1);
     }
-    EXPECT_TRUE(chip.is_empty());
+    // The address steps write on the banks; the eSRAM and CIOPIO blocks get nothing of their own.
+    std::istringstream dump(chip.dump());
+    for (std::string line; std::getline(dump, line);) {
+        EXPECT_NE(line.rfind("esram_0", 0), 0u) << line;
+        EXPECT_NE(line.rfind("ciopio_0", 0), 0u) << line;
+    }
 }
 
 TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOrder)
@@ -469,7 +477,10 @@ TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterIt
     EXPECT_EQ(read_file(m_work / "pio_0_0.post_translate.attr.dump"),
               "pio_0_0 a_mode=MODE_A\n"
               "pio_0_0/x0/tbio96_core_inst a_test=ON\n"
-              "pio_0_0/x0/tbio96_core_inst/iossm_inst a_bits=3'b101\n");
+              "pio_0_0/x0/tbio96_core_inst/iossm_inst a_bits=3'b101\n"
+              // The firmware addresses that need no tile id (pio_0_0 has none on this device).
+              "pio_0_0/x0/tbio96_core_inst/tbfbrpllwrap_top_inst/xdprio_dps_iopll uc_channel_base_addr=8'b00000000\n"
+              "pio_0_0/x0/tbio96_core_inst/tbioadcpnr_config_inst a_avl_base_address=10'b0111000000\n");
     // The dump comes last, after the HPS EMIF step.
     const std::vector<std::string> lines = trace_and_generic();
     ASSERT_FALSE(lines.empty());
@@ -487,14 +498,22 @@ TEST_F(TbIo96DumpTest, AnInstanceNameWithSeparatorsKeepsTheDumpInTheCurrentDirec
     current.register_facts();
     const char* names[] = {"../escaped", "sub/inner", "/abs", "..", "a\\b"};
     DBCM_DEVICE model(ZSYM::use(1, "die"));
-    for (const char* name : names)
-        sim::dbcm_add_block(model, 0, "tbio96fs_wr", name);
+    for (const char* name : names) {
+        // With the two blocks the firmware step writes on whatever the bank's tile ids.
+        const int block = sim::dbcm_add_block(model, 0, "tbio96fs_wr", name);
+        const int core = sim::dbcm_add_block(model, sim::dbcm_add_block(model, block, "x0", "x0"), "tbio96_core_inst",
+                                             "tbio96_core_inst");
+        sim::dbcm_add_block(model, core, "tbioadcpnr_config_inst", "tbioadcpnr_config_inst");
+        sim::dbcm_add_block(model, sim::dbcm_add_block(model, core, "tbfbrpllwrap_top_inst", "tbfbrpllwrap_top_inst"),
+                            "xdprio_dps_iopll", "xdprio_dps_iopll");
+    }
     DBCM_CHIP chip(&model);
     MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
     m.creator->initialize_serial_data(&m_no_design);
     U2B2_CFG_DB db;
     for (int id = 1; id < model.get_tree().size(); ++id)
-        m.creator->create_configs(&model, id, &db);
+        if (model.get_tree().get_parent(id) == 0)
+            m.creator->create_configs(&model, id, &db);
     ASSERT_EQ(db.size(), std::size(names));
     sim::settings_set("u2b2_generic_debug", "on");
     for (const U2B2_CONFIG* config : db.get_configs())

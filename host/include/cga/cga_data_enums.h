@@ -26,6 +26,9 @@ enum CGA_TIME_DATA_ENUM : int {
 enum CGA_BITVEC_DATA_ENUM : int {
 #include <cga/cga_bitvec_data.def>
 };
+enum CGA_STRING_DATA_ENUM : int {
+#include <cga/cga_string_data.def>
+};
 #undef X
 #pragma pop_macro("X")
 
@@ -41,3 +44,5 @@ template <>
 const ZTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM>& ztl_get_translator<CGA_TIME_DATA_ENUM>();
 template <>
 const ZTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM>& ztl_get_translator<CGA_BITVEC_DATA_ENUM>();
+template <>
+const ZTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM>& ztl_get_translator<CGA_STRING_DATA_ENUM>();

@@ -24,6 +24,8 @@
 #include <ztl/ztl_bool_vector.h>
 #include <ztl/ztl_enum.h>
 
+#include <string>
+
 class CDB_ATOM_NODE;
 
 // The kinds of generic-atom data the store holds.
@@ -34,6 +36,7 @@ enum CGA_DATA_KIND : int {
     CGA_ENUM_DATA,
     CGA_TIME_DATA,
     CGA_BITVEC_DATA,
+    CGA_STRING_DATA,
 };
 
 template <typename FIELD>
@@ -50,6 +53,8 @@ template <>
 struct CGA_FIELD_KIND<CGA_TIME_DATA_ENUM> { static constexpr CGA_DATA_KIND kind = CGA_TIME_DATA; };
 template <>
 struct CGA_FIELD_KIND<CGA_BITVEC_DATA_ENUM> { static constexpr CGA_DATA_KIND kind = CGA_BITVEC_DATA; };
+template <>
+struct CGA_FIELD_KIND<CGA_STRING_DATA_ENUM> { static constexpr CGA_DATA_KIND kind = CGA_STRING_DATA; };
 
 class CGA_INTERFACE {
 public:
@@ -65,6 +70,8 @@ public:
     bool set_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM field, const BIG_TIME& value);
     bool get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM field, ZTL_BOOL_VECTOR* value) const;
     bool set_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM field, const ZTL_BOOL_VECTOR& value);
+    bool get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM field, std::string* value) const;
+    bool set_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM field, const std::string& value);
 
     // Whether the atom holds a value for the field (a read would succeed).
     template <typename FIELD>

@@ -35,6 +35,10 @@ public:
     DEV_DEVICE_ENUM get_base_device_of(DEV_DEVICE_ENUM device) const;
 };
 
+// The debug name of a device enum: "DEVICE_<n>" (n in decimal) for every value, known or not. The
+// text is owned by the host and lives as long as the process.
+const char* dstr_get_debug_string(DEV_DEVICE_ENUM device);
+
 class DEV_FAMILY_MANAGER {
 public:
     static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);

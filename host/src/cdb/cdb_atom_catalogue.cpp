@@ -132,6 +132,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(DLL, DLL, DLL, k_clk_in, k_clk_out),
     ROW(NOC_CLKOUT, NOC_CLKOUT, NOC_CLKOUT, k_no_in, k_clk_out),
     ROW(PHY_CLKOUT, PHY_CLKOUT, PHY_CLKOUT, k_no_in, k_clk_out),
+    ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
 };
 
 #undef ROW

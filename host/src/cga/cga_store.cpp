@@ -20,7 +20,7 @@
 namespace {
 
 // Enumeration values are held as int, like integers; the kind in the key tells them apart.
-using VALUE = std::variant<bool, int, unsigned, BIG_TIME, ZTL_BOOL_VECTOR>;
+using VALUE = std::variant<bool, int, unsigned, BIG_TIME, ZTL_BOOL_VECTOR, std::string>;
 using KEY = std::pair<int, int>;   // (kind, field id)
 
 struct ATOM_RECORD {
@@ -91,6 +91,7 @@ std::string l_value_text(CGA_DATA_KIND kind, const sim::parameter_field* field, 
     }
     case CGA_TIME_DATA: return std::get<BIG_TIME>(value).to_string();
     case CGA_BITVEC_DATA: return std::get<ZTL_BOOL_VECTOR>(value).to_string();
+    case CGA_STRING_DATA: return "\"" + std::get<std::string>(value) + "\"";
     }
     return "?";
 }
@@ -249,6 +250,7 @@ std::optional<VALUE> l_parse(const sim::parameter_field& field, std::string_view
         error = shown + " is not a bit text";
         return std::nullopt;
     }
+    case CGA_STRING_DATA: return VALUE(std::in_place_type<std::string>, std::string(text));
     }
     error = "unknown kind";
     return std::nullopt;
@@ -308,6 +310,14 @@ bool CGA_INTERFACE::get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_E
     return l_get(atom, field, value);
 }
 bool CGA_INTERFACE::set_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM field, const ZTL_BOOL_VECTOR& value)
+{
+    return l_set(atom, field, value);
+}
+bool CGA_INTERFACE::get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM field, std::string* value) const
+{
+    return l_get(atom, field, value);
+}
+bool CGA_INTERFACE::set_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM field, const std::string& value)
 {
     return l_set(atom, field, value);
 }

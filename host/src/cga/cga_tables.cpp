@@ -36,7 +36,7 @@ const ZTL_ENUM_TRANSLATOR_BASE* l_values<void>()
     return nullptr;
 }
 
-const char* const k_kind_prefix[] = {"BOOL", "INT", "UINT", "ENUM", "TIME", "BITVEC"};
+const char* const k_kind_prefix[] = {"BOOL", "INT", "UINT", "ENUM", "TIME", "BITVEC", "STRING"};
 
 [[noreturn]] void l_table_error(const std::string& text)
 {
@@ -71,6 +71,9 @@ std::vector<sim::parameter_field> l_build_fields()
 #undef X
 #define X(NAME, NUMBER, TEXT) {CGA_BITVEC_DATA, NUMBER, TEXT, #NAME, nullptr},
 #include <cga/cga_bitvec_data.def>
+#undef X
+#define X(NAME, NUMBER, TEXT) {CGA_STRING_DATA, NUMBER, TEXT, #NAME, nullptr},
+#include <cga/cga_string_data.def>
 #undef X
     };
     // Ids are unique over all kinds, not only within one, so that a number read in a journal or a
@@ -116,13 +119,14 @@ CGA_FIELD_TRANSLATOR(CGA_UINT_DATA_ENUM)
 CGA_FIELD_TRANSLATOR(CGA_ENUM_DATA_ENUM)
 CGA_FIELD_TRANSLATOR(CGA_TIME_DATA_ENUM)
 CGA_FIELD_TRANSLATOR(CGA_BITVEC_DATA_ENUM)
+CGA_FIELD_TRANSLATOR(CGA_STRING_DATA_ENUM)
 #undef CGA_FIELD_TRANSLATOR
 
 namespace sim {
 
 const char* parameter_kind_name(CGA_DATA_KIND kind)
 {
-    static const char* const names[] = {"bool", "int", "uint", "enum", "time", "bitvec"};
+    static const char* const names[] = {"bool", "int", "uint", "enum", "time", "bitvec", "string"};
     return unsigned(kind) < std::size(names) ? names[kind] : "?";
 }
 

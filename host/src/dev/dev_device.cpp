@@ -10,6 +10,7 @@
 #include <udm/udm_db.h>
 
 #include <map>
+#include <string>
 
 namespace {
 
@@ -150,6 +151,16 @@ DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) con
     const auto& by_device = l_tables().by_device;
     const auto it = by_device.find(device);
     return it == by_device.end() ? DEV_DEVICE_INVALID : static_cast<DEV_DEVICE_ENUM>(it->second.base_device);
+}
+
+const char* dstr_get_debug_string(DEV_DEVICE_ENUM device)
+{
+    // Names are made once per value and kept, so the pointer handed out stays valid.
+    static std::map<int, std::string> names;
+    auto [it, added] = names.try_emplace(int(device));
+    if (added)
+        it->second = "DEVICE_" + std::to_string(int(device));
+    return it->second.c_str();
 }
 
 DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family)

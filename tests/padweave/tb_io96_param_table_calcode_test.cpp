@@ -21,6 +21,7 @@
 #include <sim/settings.h>
 
 #include <gtest/gtest.h>
+#include <test_support.h>
 
 #include <unistd.h>
 
@@ -39,24 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using TRANSLATOR = U2B2_TB_IO96_TRANSLATOR_MODULE;
-
-std::string internal_error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        return e.text();
-    }
-    return "";
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The code's four parts. The table starts 64 bytes (128 hex digits) into the code, so the first
 // part skips them (0xAA bytes that must not reach the table) and carries word 0; the others carry

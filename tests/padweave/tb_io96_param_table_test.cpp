@@ -19,6 +19,7 @@
 #include <sim/settings.h>
 
 #include <gtest/gtest.h>
+#include <test_support.h>
 
 #include <unistd.h>
 
@@ -36,24 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using TRANSLATOR = U2B2_TB_IO96_TRANSLATOR_MODULE;
-
-std::string internal_error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        return e.text();
-    }
-    return "";
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each test runs in a fresh directory of its own, so the files the step writes can be listed.
 class TbIo96ParamTableTest : public ::testing::Test {

@@ -30,6 +30,7 @@
 #include <sim/settings.h>
 
 #include <gtest/gtest.h>
+#include <test_support.h>
 
 #include <unistd.h>
 
@@ -70,16 +71,6 @@ std::vector<unsigned> atoms_of(const U2B2_CONFIG& config)
 }
 
 // The text of the internal error that f raises, "" when it raises none.
-std::string internal_error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        return e.text();
-    }
-    return "";
-}
-
 // The journal's events of the translator's trace and the generic steps, in the order they came.
 std::vector<std::string> trace_and_generic()
 {

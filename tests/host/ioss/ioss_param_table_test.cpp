@@ -4,6 +4,7 @@
 #include <msg/msg_internal_error.h>
 
 #include <gtest/gtest.h>
+#include <test_support.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,16 +13,6 @@
 #include <string>
 
 namespace {
-
-std::string internal_error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        return e.text();
-    }
-    return "";
-}
 
 std::unique_ptr<IOSS_PARAM_TABLE> l_table()
 {

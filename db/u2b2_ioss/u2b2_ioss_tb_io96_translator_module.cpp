@@ -9,12 +9,16 @@
 #include <msg_vdebug.h>
 
 #include <cdb/cdb_atom_node.h>
+#include <cdb/db_port_type.h>
 #include <cfg/cfg.h>
 #include <cga/cga_interface.h>
 #include <cut/cut_atom_io.h>
 #include <dbcm/dbcm_chip.h>
 #include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <dev/dev_part.h>
+#include <dygr/dygr_place_info.h>
+#include <dygr/dygr_route_info.h>
 #include <gen/gen_trace.h>
 #include <gen/mem_initializer.h>
 #include <gen/mem_manager.h>
@@ -312,6 +316,93 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::set_bitvec_on_config_path(U2B2_CONFIG* conf
 
 namespace {
 
+// The calibration master (step 2, and word 3 and the UFI reset entries of the parameter table).
+
+constexpr DEV_ELEMENT_ENUM k_io96_core_block = DEV_ELEMENT_ENUM(3215);
+constexpr DEV_ELEMENT_ENUM k_io48_phyclk_input = DEV_ELEMENT_ENUM(3216);
+constexpr DEV_ELEMENT_ENUM k_route_side_tap = DEV_ELEMENT_ENUM(1544);
+constexpr DB_OUTPUT_PORT_TYPE k_io96_phyclk_port = DB_OUTPUT_PORT_TYPE(14812);
+// A PHY-clock route that reaches no IO48 input within this many elements is no zipper.
+constexpr int k_zipper_rounds = 10;
+constexpr unsigned k_route_gid_bit = 0x80000000u;
+
+const DEV_DEVICE* l_current_device()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (device == nullptr)
+        l_internal_error("device != nullptr", __LINE__);
+    return device;
+}
+
+// Whether the block's PHY-clock route, followed from its output along the single element each
+// step leads to (side taps left out), ends at an IO48 PHY-clock input of an IO96 core block that
+// receives from the right: the block is a zipper block.
+bool l_is_zipper_phyclk(unsigned block_gid)
+{
+    const DYGR_ROUTE_INFO* route_info = l_current_device()->get_die_info()->get_route_info();
+    unsigned gid = route_info->get_output_port_re_gid(block_gid, k_io96_phyclk_port, 0);
+    for (int round = 0; round < k_zipper_rounds; ++round) {
+        const DYGR_ROUTE_ELEMENT* re_elem = route_info->get_route_element(gid);
+        // A block without the PHY-clock output has no route to follow.
+        if (re_elem == nullptr)
+            return false;
+        if (re_elem->get_element_enum() == k_io48_phyclk_input) {
+            DEV_ELEMENT_ENUM block_type = DEV_ELEMENT_INVALID;
+            std::string direction;
+            std::string port;
+            if (!route_info->get_blc_identifiers(k_io48_phyclk_input, re_elem->get_index(), &block_type, &direction,
+                                                 &port))
+                l_internal_error("route_info->get_blc_identifiers(DEV_ELEMENT_IO48_PHYCLK_INPUT, re_elem->get_index(), "
+                                 "&block_type, &direction, &port)",
+                                 __LINE__);
+            return block_type == k_io96_core_block && port.find("FROM_RIGHT") != std::string::npos;
+        }
+        std::vector<unsigned> valid_fanouts;
+        for (auto it = route_info->begin_fanout_gids(gid); it != route_info->end_fanout_gids(gid); ++it) {
+            const unsigned fanout = *it | k_route_gid_bit;
+            if (route_info->get_dev_element_from_gid(fanout) != k_route_side_tap)
+                valid_fanouts.push_back(fanout);
+        }
+        if (valid_fanouts.size() >= 2)
+            l_internal_error("valid_fanouts.size() < 2", __LINE__);
+        if (valid_fanouts.empty())
+            return false;
+        gid = valid_fanouts.front();
+    }
+    return false;
+}
+
+// Whether the IO96 core block at (x, y) is the calibration master of row y: the leftmost zipper
+// block of the row when it has one, else the leftmost block of the row.
+bool l_is_io96_core_master(int x, int y)
+{
+    const DYGR_PLACE_INFO* place_info = l_current_device()->get_die_info()->get_place_info();
+    const DYGR_RANGE<unsigned> blocks = place_info->get_block_gids(k_io96_core_block);
+    if (blocks.empty())
+        return false;
+    int min_x = INT32_MAX;
+    int min_zipper_x = INT32_MAX;
+    for (const unsigned gid : blocks) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(gid);
+        if (block == nullptr || int(block->get_y()) != y)
+            continue;
+        const int block_x = int(block->get_x());
+        min_x = std::min(min_x, block_x);
+        if (l_is_zipper_phyclk(gid))
+            min_zipper_x = std::min(min_zipper_x, block_x);
+    }
+    return min_zipper_x == INT32_MAX ? x == min_x : x == min_zipper_x;
+}
+
+// Whether the configuration's own block instance is the calibration master of its row, by the
+// position the chip's device gives that instance.
+bool l_is_calib_master(const U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    const ZSYM instance = chip->get_instance(config->get_bcm_block_id()).get_symbol();
+    const U2B2_COORD position = chip->get_device()->get_instance_coords(instance);
+    return l_is_io96_core_master(position.x, position.y);
+}
+
 // The parameter table's firmware section (step 1).
 
 constexpr const char* k_param_table_section_prefix = "IO_PARAM_TABLE_";
@@ -523,10 +614,9 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG*
         return;
     }
 
-    // Calibration code from an IOSSM atom is not carried by the host's atoms yet, so every bank's
-    // table starts from the fixed header. The calibration-master rule is not available here
-    // either: every bank counts as a non-master (word 3 clear, no UFI reset entries).
-    const bool master = false;
+    // Without calibration code the table starts from the fixed header; only the calibration
+    // master's firmware calibrates the row, so only its header says so and carries the UFI resets.
+    const bool master = l_is_calib_master(config, chip);
     const bool larger = l_use_larger_param_table();
     const int words = larger ? k_larger_header_size : k_header_size;
     std::vector<std::string> header(size_t(words), "00000000");
@@ -580,8 +670,16 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG*
     reformat_param_table_data(header_text, bytes);
     l_store_param_table(chip, section, bytes);
 }
-// Step 2: the calibration-master attribute.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_calib_master_attribute(U2B2_CONFIG*, DBCM_CHIP*) {}
+// Step 2: the calibration-master attribute of the bank's core.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_calib_master_attribute(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    namespace ATTRIBUTES = U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__translate_attributes;
+    const bool master = l_is_calib_master(config, chip);
+    set_bcm_val_on_config_path(config, chip, "x0/tbio96_core_inst", BCM_SYMBOL(ATTRIBUTES::A_IOSSM_IS_CALIB_MASTER),
+                               BCM_SYMBOL(master ? ATTRIBUTES::IS_MASTER : ATTRIBUTES::NOT_MASTER));
+}
 // Step 3: clock-multiplexer selects of the core interface.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::translate_32_to_1_clkmux(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 4: CPA core-clock input selects.

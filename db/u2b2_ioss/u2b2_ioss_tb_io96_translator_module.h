@@ -24,6 +24,11 @@
 //          "atom_netlist != nullptr" and "Cannot find phyclk atom while has_phyclk == true" (ADC
 //          base address). A tile-id key the device's map lacks is a level-2 debug text
 //          "Could not find '<key>' in the tile_id_map", and that path is left unwritten.
+//          The calibration master (step 2 and the parameter table's header word 3): "device !=
+//          nullptr" without a current device; a PHY-clock route that branches ("valid_fanouts.size()
+//          < 2") or ends at an IO48 PHY-clock input without block-level identifiers (the failed
+//          get_blc_identifiers query); the host's "is_route_loaded()" when the die's routing graph
+//          is not loaded and the row has blocks.
 #pragma once
 
 #include "u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn.h"
@@ -86,6 +91,10 @@ public:
     // The attribute steps of translate, in its order. Each gates itself on the block type and
     // the settings its own description names.
     void load_iossm_data_into_vsections(U2B2_CONFIG* config, DBCM_CHIP* chip);                   // 1
+    // Step 2: "a_iossm_is_calib_master" on "x0/tbio96_core_inst", "is_master" when the bank's
+    // block is the calibration master of its row of IO96 core blocks (the leftmost zipper block,
+    // else the leftmost block, by the die's placement and routing information), "not_master"
+    // otherwise. A block without the PHY-clock output is no zipper block.
     void set_io96_calib_master_attribute(U2B2_CONFIG* config, DBCM_CHIP* chip);                  // 2
     void translate_32_to_1_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip);                         // 3
     void translate_cpa_in_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 4

@@ -3,6 +3,8 @@
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_node.h>
 #include <dbcm/dbcm_bundle.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 
 #include "sim/atom_cache.h"
 #include "sim/journal.h"
@@ -42,6 +44,11 @@ struct module_run {
 configuration_result configuration_run(const DBCM_DEVICE& device, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family,
                                        DEV_DEVICE_ENUM device_enum)
 {
+    // The configuration run follows fitting, when the host has the die's routing graph loaded.
+    if (const DEV_DEVICE* current = DMGR_UTILITY::get_current_device())
+        if (!current->get_die_info()->is_part_loaded(DEV_DIE_PART_ROUTE))
+            current->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
+
     configuration_result result;
     result.netlist = std::make_unique<U2B2_NETLIST::CDB_NETLIST>(&netlist);
     result.configs = std::make_unique<U2B2_CFG_DB>(result.netlist.get());

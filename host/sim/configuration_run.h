@@ -3,6 +3,7 @@
 // netlist, and gives back the chip, the port maps and the configurations.
 //
 // Order (DESIGN 3.5):
+//   with a current device, its die's route part loaded first (unless it is), as after fitting;
 //   register_module(family, device) on every registrar, in the order they became known;
 //   per module, in that order: initialize_serial_data(entry); create_configs(device, node, db)
 //     for every node of the device tree whose type has the module's name as text (tree order);

@@ -136,6 +136,16 @@ void device::connect(uint32_t from, uint32_t to)
     sink->fanin.push_back(from);
 }
 
+void device::set_blc_port(uint32_t re_gid, std::string port)
+{
+    routing_element* re = lookup_re(re_gid);
+    if (re == nullptr || re->port.block == no_gid)
+        l_refuse("block-level port name of " + std::to_string(re_gid) + ", which is no block port RE");
+    if (port.empty())
+        l_refuse("empty block-level port name of RE \"" + re->name + "\"");
+    re->blc_port = std::move(port);
+}
+
 void device::add_pad(uint32_t block_gid, std::string name)
 {
     block* b = lookup_block(block_gid);
@@ -364,6 +374,8 @@ bool check_device(const device& d, std::string* why)
                 return l_fail(why, what + " is a pin that the implementation of \"" + b->name + "\" does not have");
             if (d.port_re(b->gid, re.port.direction, re.port.port_type, re.port.index) != re.gid)
                 return l_fail(why, what + " shares its pin of \"" + b->name + "\" with another RE");
+        } else if (!re.blc_port.empty()) {
+            return l_fail(why, what + " has a block-level port name but is no block port");
         }
     }
 

@@ -96,6 +96,9 @@ struct routing_element {
     std::vector<uint32_t> fanin;     // RE gids, in the order the edges were made
     std::vector<uint32_t> fanout;
     port_ref port;
+    // The block-level port name the routing information knows a block port pin by
+    // (DYGR_ROUTE_INFO::get_blc_identifiers); "" when it has none.
+    std::string blc_port;
 };
 
 // Pad data of a pad block: its name (string data 6) and bool data by id. A bool id without an
@@ -133,6 +136,10 @@ struct device_facts {
     // The package's VCCIO supply (a DEV_VOLTAGE_ENUM number) by bank id: the id of a whole bank
     // or of one half, as io_banks gives them. A bank without an entry has none (0).
     std::map<int, int> vccio_voltages{};
+    // The default descriptor of each I/O standard (a DEV_IO_STANDARD_ENUM number): its bool data
+    // by id (DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM). A standard without an entry has no descriptor;
+    // a bool without an entry is not valid for it.
+    std::map<int, std::map<int, bool>> io_standard_descs{};
 };
 
 class device {
@@ -156,6 +163,9 @@ public:
     uint32_t add_wire(DEV_ELEMENT_ENUM element, std::string name = {});
     // The edge from -> to; an edge made twice is refused.
     void connect(uint32_t from, uint32_t to);
+    // The block-level port name of a block port pin's RE; an RE that is no block port, or an
+    // empty name, is refused.
+    void set_blc_port(uint32_t re_gid, std::string port);
     // Makes a block a pad; an empty name gives the block's name.
     void add_pad(uint32_t block_gid, std::string name = {});
     void set_pad_bool(uint32_t block_gid, int id, bool value);

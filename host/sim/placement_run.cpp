@@ -1,12 +1,17 @@
 #include "sim/placement_run.h"
 
+#include "sim/atom_legality_run.h"
 #include "sim/journal.h"
 
 #include <amm/amm_atom_mod_utility.h>
+#include <fpp/fpp_placer.h>
+#include <fpp/fpp_route.h>
+#include <msg/msg.h>
 #include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
 
 #include <exception>
+#include <memory>
 
 namespace sim {
 
@@ -115,8 +120,57 @@ bool apply_scripted_placement(const std::vector<std::pair<std::string, std::stri
         cell->set_location(location);
         journal().note("placement", "\"" + cell_name + "\" -> \"" + location_name + "\"");
     }
+    for (const FPP_LINK* link : fpp_route_placed_links(design))
+        journal().note("placement", "link " + std::to_string(link->id()) + " not routed");
     result.placed = true;
     return true;
+}
+
+void note_placement(const FPP_DESIGN& design)
+{
+    for (const FPP_CELL* cell : design.cells())
+        journal().note("placement", "\"" + cell->name() + "\" -> \"" + cell->location()->name() + "\"");
+}
+
+// The search. On failure every module's user_error sees the failed constraint with one override;
+// the override's message is posted when a module gave one, else the placer's own.
+bool run_placer(const std::vector<PCC_MODULE*>& modules, FPP_DEVICE& device, FPP_DESIGN& design,
+                const PFLOW_LOCATION_CONSTRAINTS& constraints, placement_result& result)
+{
+    FPP_PLACER_OPTIONS placer_options;
+    placer_options.region_of = [&](const FPP_CELL& cell, FPP_REGION_CONSTRAINT& region) {
+        const CDB_ATOM_NODE* atom = cell.has_payload() ? PFLOW_ENV::get()->get_atom_by_id(cell.payload()) : nullptr;
+        return atom != nullptr && constraints.get_region_constraint(atom, region);
+    };
+    const FPP_PLACER_RESULT placed = fpp_place(device, design, placer_options);
+    if (placed.ok) {
+        note_placement(design);
+        journal().note("placement", "placed in " + std::to_string(placed.tries) + " tries");
+        result.placed = true;
+        return true;
+    }
+    journal().note("placement", "failed: " + placed.message);
+    result.failed_constraint = placed.failure;
+    FPP_MSG_OVERRIDE override_message;
+    for (PCC_MODULE* module : modules) {
+        try {
+            module->user_error(placed.failure, override_message);
+        } catch (...) {
+            journal().note("stage", module->name() + " user_error raised an internal error");
+            throw;
+        }
+        journal().note("stage", module->name() + " user_error");
+    }
+    std::unique_ptr<MSG_POST> message(override_message.release());
+    if (message == nullptr) {
+        message = std::make_unique<MSG_E>();
+        message->set_id(k_placer_failure_message_id);
+        message->fill_args("%1!s!", placed.message.c_str());
+    }
+    message->post();
+    result.error = placed.message;
+    fail(result, "placement", "");
+    return false;
 }
 
 } // namespace
@@ -133,6 +187,14 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
     for (PCC_MODULE* module : PCC_ENV::get()->modules()) {
         result.modules.push_back(module->name());
         module->attach_to_host(context);
+    }
+
+    // The atom-legality plug-ins check every atom first; an illegal design goes no further.
+    if (!atom_legality_run(netlist).legal) {
+        fail(result, "atom_legality", "");
+        PCC_ENV::get()->clear();
+        journal().note("stage", "run stopped at atom_legality");
+        return result;
     }
 
     for (PCC_MODULE* module : PCC_ENV::get()->modules()) {
@@ -169,12 +231,12 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "pre_placement_legality_checks", &PCC_MODULE::pre_placement_legality_checks, result))
             return;
 
-        if (!options.scripted_placement) {
-            journal().note("stage", "placement not run (no scripted placement)");
+        if (options.scripted_placement) {
+            if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, result))
+                return;
+        } else if (!run_placer(active, *result.device, *result.design, constraints, result)) {
             return;
         }
-        if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, result))
-            return;
         if (!run_stage(active, "modify_placement", &PCC_MODULE::modify_placement, result))
             return;
         run_stage(active, "post_process_legal_placement", &PCC_MODULE::post_process_legal_placement, result);

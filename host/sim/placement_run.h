@@ -2,15 +2,21 @@
 // current device (sim::set_current_device) and a design's atom netlist.
 //
 // Order, each stage module by module in registration order:
+//   first the atom-legality plug-ins over every atom (sim/atom_legality_run.h); an illegal atom
+//   stops the run at "atom_legality" before any module stage (the modules are deleted);
 //   is_required (a module answering false takes no further part);
 //   netlist_read_assignments, netlist_legalize_without_design;
 //   the device model is made and handed over (set_device); create_device, alter_device,
 //   validate_device;
 //   the design model is made and handed over (set_design); create_design, alter_design,
 //   validate_design, pre_placement_legality_checks;
-//   placement: only a scripted placement (cell name -> location name) for now; without one the
-//   run stops here, placing nothing;
-//   after a scripted placement: modify_placement, post_process_legal_placement;
+//   placement: the scripted placement when the options give one (cell name -> location name; the
+//   links are then routed as far as they go), else the placer's search (fpp/fpp_placer.h) with
+//   the location-constraint store the modules were given. When the search fails, user_error on
+//   every module with the failed constraint and one FPP_MSG_OVERRIDE, then the override's message
+//   is posted if a module gave one, else the placer's own (an error of id
+//   k_placer_failure_message_id), and the run stops at "placement";
+//   after a placement: modify_placement, post_process_legal_placement;
 //   then cleanup_design, cleanup_device (on the modules that took part; the device and design
 //   stages only when they were reached), the models taken back (set_design(null),
 //   set_device(null)) and every module deleted (PCC_ENV::clear()).
@@ -28,6 +34,7 @@
 
 #include <fpp/fpp_design_sys.h>
 #include <fpp/fpp_device_sys.h>
+#include <fpp/fpp_failure.h>
 #include <pcc/pflow_location_constraints.h>
 
 #include <memory>
@@ -40,6 +47,9 @@ class AMM_ATOM_MOD_UTILITY;
 class CDB_ATOM_NETLIST;
 
 namespace sim {
+
+// The id of the error the run posts with the placer's own text when no module overrides it.
+inline constexpr unsigned k_placer_failure_message_id = 170000;
 
 struct placement_options {
     bool require_all_modules = false;          // PCC_ENV::is_all_modules_required
@@ -58,8 +68,11 @@ struct placement_result {
     bool ok = true;                    // no stage answered false and the placement could be applied
     std::string failed_stage;          // the stage that answered false ("placement" for a bad script)
     std::string failed_module;         // its module (empty for "placement")
-    std::string error;                 // what was wrong with a scripted placement
-    bool placed = false;               // a scripted placement was applied
+    std::string error;                 // what was wrong with a scripted placement, or the placer's text
+    bool placed = false;               // the cells were placed (by the script or the search)
+    // What the search could not place (the constraint handed to user_error); its cells are the
+    // design's.
+    std::optional<FPP_FAILED_CONSTRAINT> failed_constraint;
     std::vector<std::string> modules;  // every registered module, in registration order
     std::vector<std::string> not_required;  // those whose is_required answered false
     std::vector<stage_call> stages;    // every stage call, in order

@@ -114,7 +114,7 @@ bool CPLL_GEN6::create_device()
 bool CPLL_GEN6::alter_device()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::alter_device");
-    // create_port_rotators() comes first here, once the port rotators exist.
+    create_port_rotators();
     remove_extclk_dft();
     debug_dump_device("pll_alter_device");
     return true;
@@ -141,10 +141,10 @@ bool CPLL_GEN6::cleanup_device()
 bool CPLL_GEN6::create_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::create_design");
-    // create_atom_cells() and create_useable_requirements_for_all_ioplls() come first here, with
-    // the design model's cells; the stage answers what create_atom_cells answers.
+    const bool result = create_atom_cells();
+    create_useable_requirements_for_all_ioplls();
     debug_dump_design("pll_create_design");
-    return true;
+    return result;
 }
 
 bool CPLL_GEN6::validate_design()
@@ -156,11 +156,10 @@ bool CPLL_GEN6::validate_design()
 bool CPLL_GEN6::alter_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::alter_design");
-    // alter_pll_requirements() comes first here, with the design model's requirements.
+    alter_pll_requirements();
     for (PCC_PORT_ROTATION_UTIL* rotator : m_oterm_port_rotators)
         rotator->add_placement_restrictions();
-    // create_merge_group() ends the stage, and its answer is the stage's, with the merge groups.
-    return true;
+    return create_merge_group();
 }
 
 bool CPLL_GEN6::cleanup_design()
@@ -170,20 +169,7 @@ bool CPLL_GEN6::cleanup_design()
 }
 
 // ---- Netlist stages ----
-
-bool CPLL_GEN6::netlist_read_assignments()
-{
-    const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::netlist_read_assignments");
-    // The per-PLL netlist checks and the output wire look-up tables come with the netlist stage.
-    return true;
-}
-
-bool CPLL_GEN6::netlist_legalize_without_design()
-{
-    const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::netlist_legalize_without_design");
-    // The clock-promotion rules come with the netlist stage.
-    return true;
-}
+// netlist_read_assignments and netlist_legalize_without_design are in cpll_gen6_netlist.cpp.
 
 // ---- Placement stages ----
 
@@ -202,10 +188,16 @@ bool CPLL_GEN6::modify_placement()
 bool CPLL_GEN6::post_process_legal_placement()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::post_process_legal_placement");
-    // In this order, with the port rotators and the post-placement netlist work:
-    // alter_pll_connectivity() (A); reset_port_rotators(A); rotate_iterms() and, unless A,
-    // rotate_oterms() (also after a failed reset); set_post_placement_and_routing_attributes()
-    // and merge_atoms_after_placement(); the answer is the AND of the resets, the rotations and
-    // both last results.
-    return true;
+    // Outputs the connectivity change has moved stay where it put them: the output rotators
+    // neither reset nor run after it.
+    const bool altered = alter_pll_connectivity();
+    const bool reset = reset_port_rotators(altered);
+    // The rotations run even after a failed reset, so the netlist follows as much of the
+    // placement as it can.
+    bool rotated = rotate_iterms();
+    if (!altered)
+        rotated = rotate_oterms() && rotated;
+    const bool attributes = set_post_placement_and_routing_attributes();
+    const bool merged = merge_atoms_after_placement();
+    return reset && rotated && attributes && merged;
 }

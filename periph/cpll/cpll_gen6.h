@@ -30,8 +30,11 @@
 #include <string>
 #include <vector>
 
+class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 class FPP_LOCATION;
+class PCC_MERGE_ATOM_GROUPS;
 
 class CPLL_GEN6 : public PCC_MODULE {
 public:
@@ -124,9 +127,19 @@ public:
     void debug_dump_design(const char* tag) const;
 
     // ---- Steps of the design and post-placement stages ----
-    // Declared for the design model (cells, requirements, merge groups), the port rotators and the
+    // The design model (cells, requirements, merge groups), the port rotators and the
     // post-placement netlist work, each defined with the code of its stage; the stages above call
-    // them, in their order, once they are defined (until then the stages run without them).
+    // them in their order.
+    // create_atom_cells: one cell per I/O PLL (hierarchical walk) with its clock-pin links and the
+    // source-rotator restrictions of add_pll_requirements; always true.
+    // create_useable_requirements_for_all_ioplls: "USEABLE_IOPLL" on every I/O PLL cell.
+    // alter_pll_requirements: output-counter restrictions from user assignment 1192, from LVDS use
+    // (14862[0] used, compensation mode not 8: counters 0-3) and from A2C mappings; clears
+    // m_check_a2c_constraints at the first I/O PLL without A2C constraints. Checks:
+    // "m_fpp_design != NULL", "cell != NULL", "atom != NULL", "a2c_interface != NULL",
+    // "port_map_db", "port_map_iface".
+    // create_merge_group: merge groups of equivalent I/O PLLs ("IOPLL",
+    // CUT_BRASMOREV_PLL_MERGE_LEGALITY) and their tile-lock requirements; always true.
     bool create_atom_cells();
     void create_useable_requirements_for_all_ioplls();
     void alter_pll_requirements();
@@ -138,6 +151,99 @@ public:
     bool alter_pll_connectivity();
     bool set_post_placement_and_routing_attributes();
     bool merge_atoms_after_placement();
+
+    // ---- Netlist stage ----
+    // The atom driving the PLL's reference clock: input 3164[0], else the core reference clock
+    // 14261[0] (through hierarchy); null when neither input exists or is driven.
+    CDB_ATOM_NODE* get_pll_refclk_driver(CDB_ATOM_NODE* pll);
+    // With "pll_enable_refclk_connectivity_checks" on (read at each call): a driver that is no I/O
+    // PLL, clock buffer, reference-clock input or input buffer posts warning 19241 and answers
+    // false. A null driver passes.
+    bool iopll_driven_by_core_refclk_check(CDB_ATOM_NODE* pll, CDB_ATOM_NODE* driver) const;
+    // A PLL driving its own reference clock posts error 19258 and answers false.
+    bool pll_driven_by_its_own_outclks_check(CDB_ATOM_NODE* pll, CDB_ATOM_NODE* driver) const;
+    // A PLL without any connected output posts error 19252 and answers false; passes with
+    // "pll_disable_oport_connectivity_checks" on or in a design with a partial-reconfiguration
+    // partition.
+    bool zero_pll_oports_used_check(CDB_ATOM_NODE* pll);
+    // The connected outputs among 4550[0..8], 4359[0..7], 14862/4388/14856 [0] then [1], 14863[0].
+    std::vector<CDB_ATOM_OTERM*> pll_outclks_used(CDB_ATOM_NODE* pll);
+    // A wire look-up table between each output clock 4550[i] (i below integer parameter 419) and
+    // every output buffer it drives, numbered per PLL in output and fan-out order.
+    // Checks: "dest_node != nullptr".
+    void insert_wireluts_on_all_iopll_outclks();
+    // The LUT "lcell_<k>" (type 210, mask imask(6, 0)) in the output buffer's netlist: the PLL
+    // output drives its input 12[0], it drives the buffer's input 9[0].
+    // Checks: "dest_node->is_io_obuf()".
+    void insert_iopll_outclk_wirelut(int k, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink);
+
+    // ---- Design model ----
+    // Source-rotator restrictions on the output ports whose rotation is disabled.
+    // Checks: "m_fpp_design != NULL", "pll_cell != NULL".
+    void add_pll_requirements(CDB_ATOM_NODE* pll);
+    // "IO_TILE_LOCK_ID" = the merge group on every I/O PLL cell, and m_num_merge_groups.
+    // Checks: "IO_TILE_LOCK_ID != FPP_NULL"; a mergeable cell without a merge group.
+    void add_requirements_on_mergeable_cells(const PCC_MERGE_ATOM_GROUPS& groups);
+
+    // ---- Placement failures ----
+    // Puts the I/O PLL explanation of a failed placement in the override (posts nothing): too many
+    // merge groups (18218), a shared dedicated reference-clock pin (18515) or too few banks with
+    // bonded reference-clock pins (19451) for a failed reference-clock link, a reference clock
+    // that has no dedicated path (18805). A later finding replaces an earlier one.
+    // Checks: "IOPLL != FPP_NULL", "src && dst".
+    void user_error(const FPP_FAILED_CONSTRAINT& constraint, FPP_MSG_OVERRIDE& override_message) override;
+    // A failed link into reference-clock input 3164[0..3] of an I/O PLL cell.
+    bool refclk_connection_caused_nofit(const FPP_FAILED_CONSTRAINT& constraint);
+    // 18515 when the link's source pin is linked to two I/O PLL cells or more; true when set.
+    bool check_refclk_source(FPP_MSG_OVERRIDE& override_message, const FPP_FAILED_CONSTRAINT& constraint);
+    // 19451 when there are more merge groups than I/O banks with a bonded reference-clock pin;
+    // true when set. Checks: "BONDED_IO_PAD != FPP_NULL", "IO_BANK_TYPE_HSSI != FPP_NULL",
+    // "IO_BANK != FPP_NULL".
+    bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message);
+
+    // ---- Port rotation ----
+    // The host asks whether it may rotate the ports of a pair of cells: on families 15, 28, 29, 52
+    // and 54 the ports of I/O PLL cells stay where the netlist has them (false when either cell is
+    // an I/O PLL cell); true otherwise.
+    bool restrict_rotation(const FPP_CELL* a, const FPP_CELL* b) const override;
+    // The rotators of every I/O PLL location: reference-clock selectors, then the output counters
+    // (which ports depends on the family, "pcc_use_a2c_for_rotation" and the two disable flags).
+    // Checks: "iopll != NULL" (an empty location entry), "port_location != NULL" (no location
+    // carries a port), "rotator" (the host made none).
+    void create_port_rotators_for_pll_refclk_selectors();
+    void create_port_rotators_for_pll_outputs(DB_OUTPUT_PORT_TYPE port, int count, PCC_OTERM_ROTATION_CALLBACK callback);
+    // Appends to the input (output) rotators and to the owning list.
+    void add_iterm_port_rotator(PCC_PORT_ROTATION_UTIL* rotator);
+    void add_oterm_port_rotator(PCC_PORT_ROTATION_UTIL* rotator);
+
+    // Source maps between I/O PLL parameter values and ports. The value -1 is the enumeration's
+    // INVALID value; the no-port value of a reference-clock selection is DB_IPORT_MAX.
+    static void get_pll_refclk_select_clkin_src_iport_and_index(int value, DB_INPUT_PORT_TYPE* port, unsigned short* index);
+    static int get_pll_refclk_select_clkin_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index);
+    // The counter of an output port: 4550[n] is counter n, 14862[0]/[n] 0/2, 4388[0]/[n] 1/3, else 0.
+    static unsigned short get_pll_outclk_src_index(DB_OUTPUT_PORT_TYPE port, unsigned short index);
+    static bool get_pll_extclk_src_index(int value, unsigned short* index);
+    static int get_pll_extclk_src_enum(unsigned short index);
+    static bool get_pll_dll_oport_src_index(int value, unsigned short* index);
+    static int get_pll_dll_oport_src_enum(unsigned short index);
+    // DLL sources 10 to 13 are the reference-clock inputs 3164[0] to [3].
+    static bool get_pll_dll_iport_src_index(int value, unsigned short* index);
+    static int get_pll_dll_iport_src_enum(unsigned short index);
+
+    // ---- Post-placement connectivity ----
+    // Within each merge group, moves output clocks that several PLLs use to drive clock buffers
+    // onto free counters of the group's first PLL; true when the netlist changed.
+    bool alter_pll_outclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsigned short width);
+    // The LVDS clock outputs of a merge group whose LVDS clock trees sit at different locations:
+    // the first PLL's output moves from index 0 to 1 (with free_output_clock, its output clock on
+    // the port's second counter first moves to a free counter); true when the netlist changed.
+    bool alter_pll_lvdsclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsigned short width, bool free_output_clock);
+    // Copy counter parameter <prefix><from><suffix> of the atom to <prefix><to><suffix>.
+    // Checks: "old_<kind>_valid" (the source has no value), "new_<kind>_valid" (no target).
+    static void on_copy_atom_cga_time_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, unsigned short from, unsigned short to);
+    static void on_copy_atom_cga_int_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, unsigned short from, unsigned short to);
+    static void on_copy_atom_cga_bool_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, unsigned short from, unsigned short to);
+    static void on_copy_atom_cga_enum_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, unsigned short from, unsigned short to);
 
 protected:
     // The block hierarchy of the die (the module's own, else the place information's).
@@ -173,3 +279,8 @@ extern __attribute__((visibility("hidden"))) CPLL_GEN6* s_cpll_gen6;
 PCC_MODULE* create_gen6_module();
 
 } // namespace CPLL
+
+// The 13 parameters of an I/O PLL output counter, in the order the rotators and the connectivity
+// change move and copy them.
+extern __attribute__((visibility("hidden"))) const PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO
+    CPLL_HJ_OPORT_ROTATION_PARAMETER_INFO_ARRAY[13];

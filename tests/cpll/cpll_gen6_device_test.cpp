@@ -168,8 +168,13 @@ void l_check_site(const DEVICE_CASE& c, const gen6_bench& bench, unsigned column
     // The reference-clock selector and the output counter below the PLL.
     EXPECT_EQ(pll->children().size(), 2u);
 
-    // Input nodes and the cluster nodes feeding them; besides them only the two output ports.
-    std::set<std::string> names = {"OPORT_IOPLL_EXTCLK", "OPORT_IOPLL_EXTCLK[1]"};
+    // Input nodes and the cluster nodes feeding them; besides them the two external-clock ports
+    // and the output ports the counter rotators of alter_device give nodes to.
+    std::set<std::string> names = {"OPORT_IOPLL_EXTCLK", "OPORT_IOPLL_EXTCLK[1]", "OPORT_IOPLL_LVDS_CLK",
+                                   "OPORT_IOPLL_LVDS_CLK[1]", "OPORT_IOPLL_LOADEN", "OPORT_IOPLL_LOADEN[1]",
+                                   "OPORT_IOPLL_OUTCLK"};
+    for (int i = 1; i < 9; ++i)
+        names.insert("OPORT_IOPLL_OUTCLK[" + std::to_string(i) + "]");
     for (const auto& [name, clusters] : c.inputs) {
         SCOPED_TRACE(name);
         names.insert(name);

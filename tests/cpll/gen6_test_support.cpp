@@ -40,6 +40,9 @@ gen6_bench::gen6_bench(const sim::gen6_params& params, bool with_design)
 
 gen6_bench::~gen6_bench()
 {
+    // The rotators belong to cleanup_device, which the host always runs at the end.
+    if (pll)
+        pll->cleanup_device();
     pll.reset();
     io.reset();
 }

@@ -12,6 +12,8 @@
 #include <cdb/cdb_atom_node.h>
 #include <cga/cga_interface.h>
 #include <dbcm/dbcm_chip.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <gen/host_header_tag.h>
 #include <msg/msg_internal_error.h>
 #include <u2b2/u2b2_config.h>
@@ -146,6 +148,13 @@ MODULE make_module(const char* block, ZSYM group)
 
 class TbIo96TranslatorTest : public ::testing::Test {
 protected:
+    // translate reads the current die's routing graph (the calibration master of step 2), which
+    // the host has loaded by the time it translates.
+    static void load_route()
+    {
+        DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
+    }
+
     void SetUp() override
     {
         sim::journal().reset();
@@ -260,6 +269,7 @@ TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffTo
 {
     const TRANSLATE_FIXTURE f;
     const sim::current_device_scope scope(f.device);
+    load_route();
     f.device.register_facts();
     DBCM_CHIP chip(&f.device.config_model());
     for (const BLOCK_CASE& c : k_block_cases) {
@@ -319,6 +329,7 @@ TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOr
 {
     const TRANSLATE_FIXTURE f;
     const sim::current_device_scope scope(f.device);
+    load_route();
     f.device.register_facts();
     DBCM_CHIP chip(&f.device.config_model());
     MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
@@ -344,6 +355,7 @@ TEST_F(TbIo96TranslatorTest, TranslateAnswersTrueWhateverTheConstraintPassAnswer
 {
     const TRANSLATE_FIXTURE f;
     const sim::current_device_scope scope(f.device);
+    load_route();
     f.device.register_facts();
     DBCM_CHIP chip(&f.device.config_model());
     MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
@@ -362,6 +374,7 @@ TEST_F(TbIo96TranslatorTest, TheHandOffNeedsThePartnerCreatorOfTheModule)
 {
     const TRANSLATE_FIXTURE f;
     const sim::current_device_scope scope(f.device);
+    load_route();
     f.device.register_facts();
     DBCM_CHIP chip(&f.device.config_model());
     MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
@@ -432,6 +445,7 @@ TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterIt
 {
     const sim::tb_io96_device device({.rows = 1, .banks_per_row = 2});
     const sim::current_device_scope scope(device);
+    load_route();
     device.register_facts();
     DBCM_CHIP chip(&device.config_model());
     MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
@@ -467,6 +481,8 @@ TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterIt
     EXPECT_EQ(entries(m_work), std::vector<std::string>{"pio_0_0.post_translate.attr.dump"});
     EXPECT_EQ(read_file(m_work / "pio_0_0.post_translate.attr.dump"),
               "pio_0_0 a_mode=MODE_A\n"
+              // The leftmost bank of its row, without zipper banks: the calibration master.
+              "pio_0_0/x0/tbio96_core_inst a_iossm_is_calib_master=is_master\n"
               "pio_0_0/x0/tbio96_core_inst a_test=ON\n"
               "pio_0_0/x0/tbio96_core_inst/iossm_inst a_bits=3'b101\n"
               // The firmware addresses that need no tile id (pio_0_0 has none on this device).

@@ -5,6 +5,7 @@
 #include <sim/design_file.h>
 #include <sim/devices/device_file.h>
 #include <sim/journal.h>
+#include <sim/netlist_text.h>
 #include <sim/settings.h>
 
 #include "configuration.h"
@@ -30,8 +31,8 @@ constexpr int k_exit_bad_input = 2;
 constexpr int k_exit_internal_error = 3;
 
 const char* const k_usage =
-    "usage: hostsim [DESIGN.json] [--ini FILE] [-s key=value]... [--only placement|configuration]\n"
-    "               [--out DIR] [--lib-dir DIR] [--quiet] [--help]\n"
+    "usage: hostsim [DESIGN.json] [--ini FILE] [-s key=value]... [--placement FILE]\n"
+    "               [--only placement|configuration] [--out DIR] [--lib-dir DIR] [--quiet] [--help]\n"
     "\n"
     "Plays the host compiler: reads the design file, fills the settings store, loads the\n"
     "plug-in libraries (libclockseat, libskewtrim, libpadweave) with dlopen, and reports the design's\n"
@@ -41,8 +42,13 @@ const char* const k_usage =
     "  DESIGN.json     the design file (host/README.md, \"Design files\"); none: no netlist\n"
     "  --ini FILE      read settings from an ini file (key=value lines)\n"
     "  -s key=value    set one setting\n"
+    "  --placement FILE  a scripted placement in place of the placer's search (and of the\n"
+    "                  design's \"placement\"): one \"<cell name> -> <location name>\" a line,\n"
+    "                  applied in file order; blank lines and lines starting with # are skipped\n"
     "  --only RUN      run only the placement run or only the configuration run\n"
-    "  --out DIR       write the journal (journal.txt) and the chip (chip.txt) into DIR\n"
+    "  --out DIR       write into DIR the journal (journal.txt), the netlist after the runs\n"
+    "                  (netlist.txt), the placed design (placement.txt) and the chip (chip.txt),\n"
+    "                  each as sorted lines\n"
     "  --lib-dir DIR   where the plug-ins are (default: ../lib beside hostsim, then its own directory)\n"
     "  --quiet         print only messages and the outcome\n"
     "  --help          this text\n"
@@ -50,6 +56,10 @@ const char* const k_usage =
     "Settings are in place before any plug-in loads, filled in this order (a later one wins):\n"
     "HOSTSIM_INI and HOSTSIM_SETTINGS from the environment, the design's \"settings\",\n"
     "--ini FILE, then each -s key=value in command-line order.\n"
+    "\n"
+    "The placement run places every cell with the placer's search unless a scripted placement\n"
+    "is given; the summary shows where each cell went, or, when the placer fails, the constraint\n"
+    "it reports and the error that explains it (exit 1).\n"
     "\n"
     "Messages are printed as a compiler prints them: \"Error (18218): ...\" with sub-messages\n"
     "indented below. Exit codes: 0 completed without errors, 1 the design has errors,\n"
@@ -64,7 +74,7 @@ const char* const k_default_design = R"({
   "atoms": [
     {"name": "clk_pad", "type": "IO_PAD"},
     {"name": "clk_ibuf", "type": "IO_IBUF"},
-    {"name": "pll", "type": "TAMBERLIN_IOPLL"},
+    {"name": "pll", "type": "TAMBERLIN_IOPLL", "parameters": {"pll_compensation_mode": 2}},
     {"name": "core_clkbuf", "type": "CLKBUF"}
   ],
   "connections": [
@@ -81,6 +91,7 @@ struct OPTIONS {
     std::string lib_dir;
     std::string out_dir;
     std::string only;   // "", "placement" or "configuration"
+    std::string placement;   // --placement FILE
     bool quiet = false;
     bool help = false;
 };
@@ -119,6 +130,11 @@ bool l_parse(int argc, char** argv, OPTIONS* o, std::string* error)
                 return false;
             }
             o->only = v;
+        } else if (a == "--placement") {
+            const char* v = value("a file");
+            if (!v)
+                return false;
+            o->placement = v;
         } else if (a == "--out") {
             const char* v = value("a directory");
             if (!v)
@@ -249,7 +265,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
 
     if (device != nullptr) {
         const sim::current_device_scope current(*device);
-        if (o.only != "configuration" && !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet))
+        if (o.only != "configuration" && !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet, o.out_dir))
             return k_exit_bad_input;
         if (o.only != "placement" && !hostsim::run_configuration(*design, *device, o.out_dir, o.quiet))
             return k_exit_bad_input;
@@ -262,6 +278,10 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
             std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
             return k_exit_bad_input;
         }
+        // The netlist as the runs left it (moved connections, rewritten parameters).
+        if (design->netlist.top() != nullptr &&
+            !hostsim::write_lines(o.out_dir, "netlist.txt", sim::netlist_text(*design->netlist.top())))
+            return k_exit_bad_input;
     }
 
     for (const auto& m : sim::journal().messages)
@@ -290,6 +310,10 @@ int l_prepare(const OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim:
             std::fprintf(stderr, "hostsim: %s: %s\n", o.design.c_str(), error.c_str());
             return k_exit_bad_input;
         }
+    }
+    if (!o.placement.empty() && !hostsim::read_placement_file(o.placement, &design->placement, &error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return k_exit_bad_input;
     }
     for (const auto& [key, value] : design->settings)
         sim::settings_set(key, value);

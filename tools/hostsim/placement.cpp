@@ -1,15 +1,24 @@
 #include "placement.h"
 
 #include <cio/cio_gen6.h>
+#include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
+#include <sim/netlist_text.h>
 #include <sim/placement_run.h>
+#include <sim/promotion_rules.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hostsim {
 
@@ -76,20 +85,118 @@ void l_print_locations(const FPP_DEVICE& device, const char* type)
     }
 }
 
+// Where every cell went, or that it was not placed; after a failed search, the constraint the
+// placer reported (the posted message says why in words).
+void l_print_cells(const sim::placement_result& result)
+{
+    const FPP_DESIGN& design = *result.design;
+    std::printf("Cells: %zu\n", design.cells().size());
+    for (const FPP_CELL* c : design.cells())
+        std::printf("    %s (%s) -> %s\n", c->user_name().c_str(), c->type().c_str(),
+                    c->location() ? c->location()->name().c_str() : "not placed");
+    if (const auto& f = result.failed_constraint) {
+        std::printf("Failed constraint: %s", f->kind == FPP_FAILED_CONSTRAINT::LINK ? "link" : "requirement");
+        if (f->kind == FPP_FAILED_CONSTRAINT::LINK)
+            std::printf(" %s.%s -> %s.%s", f->source_cell ? f->source_cell->user_name().c_str() : "-",
+                        f->source_port.c_str(), f->destination_cell ? f->destination_cell->user_name().c_str() : "-",
+                        f->destination_port.c_str());
+        else
+            std::printf(" %s", f->symbol.c_str());
+        std::printf(" of cell %s (mark %d, %zu location(s) tried)\n", f->cell ? f->cell->user_name().c_str() : "-",
+                    f->mark, f->locations.size());
+    }
+}
+
 } // namespace
 
-bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet)
+bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
+                         std::string* error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::set<std::string> cells;
+    auto trim = [](std::string text) {
+        const size_t first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            return std::string();
+        return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    };
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = trim(line);
+        if (text.empty() || text[0] == '#')
+            continue;
+        const size_t arrow = text.find(" -> ");
+        const std::string cell = arrow == std::string::npos ? "" : trim(text.substr(0, arrow));
+        const std::string location = arrow == std::string::npos ? "" : trim(text.substr(arrow + 4));
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (cell.empty() || location.empty()) {
+            *error = where + "expected \"<cell name> -> <location name>\"";
+            return false;
+        }
+        if (!cells.insert(cell).second) {
+            *error = where + "cell \"" + cell + "\" is placed twice";
+            return false;
+        }
+        pairs.emplace_back(cell, location);
+    }
+    *placement = std::move(pairs);
+    return true;
+}
+
+bool write_lines(const std::string& dir, const char* name, const std::vector<std::string>& lines)
+{
+    const std::filesystem::path path = std::filesystem::path(dir) / name;
+    std::ofstream out(path);
+    for (const std::string& line : lines)
+        out << line << '\n';
+    if (!out) {
+        std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
+                   const std::string& out_dir)
 {
     const int family = device.facts.family;
-    if (family != 15 && family != 54) {
+    // The roster's choice of I/O PLL module: generation 6 on its families; generation 7 on
+    // generation-7 families whose devices have IO48 tiles and no IO96 tiles.
+    const bool gen7_family = family == 28 || family == 29 || family == 52 || family == 66;
+    const bool gen7 = gen7_family && device.facts.tiles.count(2) != 0 && device.facts.tiles.count(1) == 0;
+    // Generation 8 on generation-7 families whose devices have IO96 tiles holding I/O PLL sites
+    // (IO96 blocks, element kind 2967); a device of IO96 banks without PLL sites gets none.
+    const bool gen8 = gen7_family && device.facts.tiles.count(1) != 0 &&
+                      std::any_of(device.blocks().begin(), device.blocks().end(),
+                                  [](const sim::block& b) { return b.element == DEV_ELEMENT_IO96; });
+    if (family != 15 && family != 54 && !gen7 && !gen8) {
         std::printf("Placement run: no placement modules for family %d yet\n", family);
         return true;
     }
-    auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL18create_gen6_moduleEv"));
+    const int generation = gen8 ? 8 : gen7 ? 7 : 6;
+    const std::string symbol = "_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv";
+    auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
     if (factory == nullptr) {
-        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen6_module\n");
+        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
         return false;
     }
+    // The I/O PLL atom-legality plug-in, as the roster loads it; the run checks every atom first.
+    using LEGALITY_LOADER = bool (*)();
+    auto load_legality = reinterpret_cast<LEGALITY_LOADER>(dlsym(clockseat, "_ZN4CPLL29load_cut_atom_legality_pluginEv"));
+    if (load_legality == nullptr) {
+        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::load_cut_atom_legality_plugin\n");
+        return false;
+    }
+    load_legality();
+    // The plug-ins go with the run, also when it ends in an internal error.
+    struct PLUGINS_SCOPE {
+        ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
+    } plugins_scope;
     // The I/O module first: the PLL module's device model hangs off the I/O locations.
     PCC_ENV* env = PCC_ENV::get();
     env->register_module(CIO::create_gen6_module());
@@ -99,6 +206,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     if (!design.placement.empty())
         options.scripted_placement = design.placement;
     const sim::placement_result result = sim::placement_run(*design.netlist.top(), options);
+    if (!out_dir.empty() && result.design && !write_lines(out_dir, "placement.txt", sim::placement_text(*result.design)))
+        return false;
 
     if (!quiet) {
         std::printf("Placement modules:");
@@ -109,9 +218,19 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             std::printf("    %s %s: %s\n", s.module.c_str(), s.stage.c_str(), s.result ? "true" : "false");
         if (result.device)
             l_print_locations(*result.device, "IOPLL");
+        if (result.design)
+            l_print_cells(result);
+        // The core-clock promotion rules the modules left with the host, in creation order.
+        if (!sim::promotion_rules().empty()) {
+            std::printf("Promotion rules: %zu\n", sim::promotion_rules().size());
+            for (const CCLK_PROMOTION_RULE* rule : sim::promotion_rules())
+                std::printf("    %s\n", sim::describe_promotion_rule(*rule).c_str());
+        }
     }
     if (result.ok)
-        std::printf("Placement run: %s\n", result.placed ? "placed (scripted)" : "stages before placement done");
+        std::printf("Placement run: %s\n", !result.placed            ? "stages before placement done"
+                                            : design.placement.empty() ? "placed"
+                                                                       : "placed (scripted)");
     else
         std::printf("Placement run stopped at %s%s%s%s\n", result.failed_stage.c_str(),
                     result.failed_module.empty() ? "" : " of ", result.failed_module.c_str(),

@@ -4,12 +4,27 @@
 #include <sim/design_file.h>
 #include <sim/device.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace hostsim {
 
 // Registers the modules of the device's family (the I/O module, then the plug-in's I/O PLL
 // module made through clockseat's exported factory), runs the placement run and prints it.
 // A family without a module list here is said and skipped; false when the plug-in lacks its
-// factory (reported).
-bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet);
+// factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
+// out_dir is given).
+bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
+                   const std::string& out_dir);
+
+// Writes lines, one a line, into dir/name; false (reported) when the file cannot be written.
+bool write_lines(const std::string& dir, const char* name, const std::vector<std::string>& lines);
+
+// Reads a scripted placement (hostsim --placement FILE): one "<cell name> -> <location name>" a
+// line, blank lines and lines starting with "#" skipped, each cell once. False with the file,
+// line and what is wrong in error.
+bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
+                         std::string* error);
 
 } // namespace hostsim

@@ -68,6 +68,16 @@ public:
     // The atom's output (port, index), added when missing, named name under the atom's name.
     bool prepare_named_output(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const std::string& name,
                               DB_OUTPUT_PORT_TYPE port, uint16_t index);
+    // The same with an instance name of any place: the terminal gets exactly that name. *out,
+    // when given, may hold the terminal beforehand (it is overwritten with the named one).
+    bool prepare_named_output(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index,
+                              HDB_INSTANCE_NAME* name);
+    // Every sink of the source output (src, port, index) is driven by the destination output
+    // (dst, dst_port, dst_index) instead, in the source's fan-out order; the destination terminal
+    // is added when the atom lacks it. False, nothing changed, when the source terminal is missing
+    // or a sink lies in another netlist than the destination. The flag is accepted and unused.
+    bool move_connections(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE port, uint16_t index, CDB_ATOM_NODE* dst,
+                          DB_OUTPUT_PORT_TYPE dst_port, uint16_t dst_index, bool flag);
 };
 
 // The LUT mask an atom was given through the editor, and its number of inputs.

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <dev/dev_family.h>
+#include <dev/dev_io_standard.h>
 #include <dev/dev_voltage.h>
 
 #include <string>
 
+class CDB_ATOM_NODE;
 class DEV_PKG_INFO;
 class HDB_NAMESPACE;
 class MEM_SEGMENT;
@@ -47,6 +49,10 @@ public:
     // One half of that bank: the left at position 0, the right at any other position; -1 when the
     // name is no bank's or the bank has no such half.
     static int get_sub_bank_id_from_uid(const std::string& uid, IO96_SUB_BANK_POSITION position);
+
+    // The I/O standard of an I/O atom, its generic-atom enum field 15 ("io_standard");
+    // DEV_IO_STANDARD_NONE for an atom without one (and for a null atom).
+    static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
 
     // The VCCIO supply of a bank (or half) as the package gives it; DEV_VOLTAGE_INVALID without
     // package information or for a bank the package gives none. The hierarchy-database instance

@@ -5,6 +5,8 @@
 // get_bool_data(id) false.
 #pragma once
 
+#include <dev/dev_io_standard.h>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +38,12 @@ public:
 
     // Null when the gid is no pad block.
     const DEV_PAD* get_pad_by_global_id(unsigned gid) const;
+    // The device's default descriptor of the I/O standard; null when the device has none for it
+    // (DEV_IO_STANDARD_NONE never has one).
+    const DEV_IO_STANDARD_DESC* get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const;
 
 private:
     std::vector<DEV_PAD> m_pads;
     std::unordered_map<unsigned, size_t> m_by_gid;
+    std::unordered_map<int, DEV_IO_STANDARD_DESC> m_io_standard_descs;
 };

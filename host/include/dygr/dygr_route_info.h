@@ -5,16 +5,79 @@
 //
 // Queries of a gid that is no RE answer DEV_ELEMENT_INVALID, empty lists, "" or
 // DEV_ILLEGAL_GLOBAL_ID.
+//
+// Elements by kind: the REs of one element kind are numbered 0, 1, ... in gid order; that number
+// is the element's index (DYGR_ROUTE_ELEMENT::get_index), and the block-level identifiers of an
+// element are asked by (kind, index). An element has block-level identifiers when it is a pin of a
+// block port that the device names at block level (sim::device::set_blc_port): the block type is
+// the element kind of that block, the direction "input" or "output", the port text that name.
 #pragma once
 
 #include <cdb/db_port_type.h>
 #include <dev/dev_element.h>
 #include <dev/dev_global_id.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sim { class device; }
+
+// A routing element as the route information hands it out.
+class DYGR_ROUTE_ELEMENT {
+public:
+    unsigned get_gid() const { return m_gid; }
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+    // Its position among the elements of its kind, in gid order.
+    unsigned get_index() const { return m_index; }
+
+private:
+    friend class DYGR_ROUTE_INFO;
+    unsigned m_gid = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
+    unsigned m_index = 0;
+};
+
+namespace DYGR_DETAIL {
+
+// Iteration over the neighbours of an RE in one direction, in the order the device made the
+// edges. It yields element numbers: the neighbour's gid with bit 31 clear, so a caller that
+// queries the neighbour sets bit 31 again.
+template <int DIRECTION>
+class ROUTE_GID_ITER {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = unsigned;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const unsigned*;
+    using reference = unsigned;
+
+    ROUTE_GID_ITER() = default;
+    explicit ROUTE_GID_ITER(const unsigned* p) : m_p(p) {}
+    unsigned operator*() const { return *m_p & 0x7FFFFFFFu; }
+    ROUTE_GID_ITER& operator++()
+    {
+        ++m_p;
+        return *this;
+    }
+    ROUTE_GID_ITER operator++(int)
+    {
+        ROUTE_GID_ITER before = *this;
+        ++m_p;
+        return before;
+    }
+    friend bool operator==(const ROUTE_GID_ITER&, const ROUTE_GID_ITER&) = default;
+
+private:
+    const unsigned* m_p = nullptr;
+};
+
+using ROUTE_FANIN_GID_ITER = ROUTE_GID_ITER<0>;
+using ROUTE_FANOUT_GID_ITER = ROUTE_GID_ITER<1>;
+
+} // namespace DYGR_DETAIL
 
 // The block port pin an RE stands for; block_gid DEV_ILLEGAL_GLOBAL_ID when none.
 struct DYGR_RE_PORT {
@@ -35,6 +98,22 @@ public:
     // Every RE of an element kind, in gid order.
     std::vector<unsigned> gids(DEV_ELEMENT_ENUM element) const;
 
+    // The neighbours of an RE as element numbers (bit 31 clear); an empty range for a gid that
+    // is no RE.
+    DYGR_DETAIL::ROUTE_FANIN_GID_ITER begin_fanin_gids(unsigned gid) const;
+    DYGR_DETAIL::ROUTE_FANIN_GID_ITER end_fanin_gids(unsigned gid) const;
+    DYGR_DETAIL::ROUTE_FANOUT_GID_ITER begin_fanout_gids(unsigned gid) const;
+    DYGR_DETAIL::ROUTE_FANOUT_GID_ITER end_fanout_gids(unsigned gid) const;
+
+    // The element of an RE gid (bit 31 set); null for a gid that is no RE. The object lives as
+    // long as this route information.
+    const DYGR_ROUTE_ELEMENT* get_route_element(unsigned gid) const;
+    // The block-level identifiers of the element of that kind and index (see above). False, the
+    // outputs left as they were, when there is no such element or it has none; a null output is
+    // not written.
+    bool get_blc_identifiers(DEV_ELEMENT_ENUM element, unsigned index, DEV_ELEMENT_ENUM* block_type,
+                             std::string* direction, std::string* port) const;
+
     // The RE of a block port pin.
     unsigned get_input_port_re_gid(unsigned block_gid, DB_INPUT_PORT_TYPE port, unsigned short index) const;
     unsigned get_output_port_re_gid(unsigned block_gid, DB_OUTPUT_PORT_TYPE port, unsigned short index) const;
@@ -49,5 +128,11 @@ public:
     const sim::device& device_model() const { return *m_device; }
 
 private:
+    // Numbers the elements of each kind on first use, and again when the device has more REs
+    // than were numbered.
+    void index_elements() const;
+
     const sim::device* m_device;
+    mutable std::vector<DYGR_ROUTE_ELEMENT> m_elements;                        // by position (gid - 0x80000001)
+    mutable std::unordered_map<int, std::vector<unsigned>> m_gids_by_element;  // by kind, in gid order
 };

@@ -32,6 +32,7 @@
 #include <ostream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class FPP_CELL;
@@ -39,6 +40,7 @@ class FPP_DESIGN;
 class FPP_LINK;
 class FPP_LOCATION;
 class FPP_MODULE;
+class FPP_RR_NODE;
 
 class FPP_DESIGN_ELEMENT {
 public:
@@ -168,6 +170,17 @@ private:
     FPP_LOCATION* m_location = nullptr;
 };
 
+// What the router made of a link (fpp/fpp_route.h): the routing node each end landed on and the
+// routes, each from the source end to the destination end. Empty until the link is routed; the
+// nodes are the device model's and live as long as it does.
+struct FPP_LINK_ROUTING {
+    FPP_RR_NODE* source = nullptr;
+    FPP_RR_NODE* destination = nullptr;
+    std::vector<std::vector<FPP_RR_NODE*>> routes;
+
+    bool is_routed() const { return !routes.empty(); }
+};
+
 class FPP_LINK {
 public:
     // A new link of the cells' design; null when a cell is null. Cells of two designs are an
@@ -194,6 +207,10 @@ public:
         return cell == m_source_cell ? m_destination_cell : m_source_cell;
     }
 
+    // The router's side (fpp/fpp_route.h).
+    const FPP_LINK_ROUTING& routing() const { return m_routing; }
+    void set_routing(FPP_LINK_ROUTING routing) { m_routing = std::move(routing); }
+
 private:
     friend class FPP_DESIGN;
 
@@ -207,6 +224,7 @@ private:
     FPP_CELL* m_destination_cell;
     FPP_SYMBOL m_destination_port;
     bool m_optional;
+    FPP_LINK_ROUTING m_routing;
 };
 
 class FPP_DESIGN {

@@ -221,6 +221,12 @@ public:
     const std::vector<FPP_RR_NODE*>& rr_nodes() const { return m_rr_nodes; }
     FPP_RR_NODE* get_rr_node_by_payload(unsigned gid) const;
 
+    // Groups of equivalent port nodes (fpp/fpp_route.h, fpp_add_port_group): a link named on one
+    // node of a group may land on any of them. A node is in one group at most; a later group
+    // takes its nodes out of the earlier ones. Null for a node of no group.
+    void add_port_group(const std::vector<FPP_RR_NODE*>& nodes);
+    const std::vector<FPP_RR_NODE*>* port_group(const FPP_RR_NODE* node) const;
+
     // The model as text, one line per location, resource and (with_routing) routing node; the
     // form is described in host/README.md. Equal models give equal text.
     void write(std::ostream& os, bool with_routing) const;
@@ -253,5 +259,7 @@ private:
     std::unordered_map<FPP_SYMBOL, std::vector<FPP_LOCATION*>> m_locations_by_type;
     std::unordered_map<unsigned, FPP_LOCATION*> m_locations_by_payload;
     std::unordered_map<unsigned, FPP_RR_NODE*> m_rr_nodes_by_payload;
+    std::vector<std::unique_ptr<std::vector<FPP_RR_NODE*>>> m_port_groups;
+    std::unordered_map<const FPP_RR_NODE*, std::vector<FPP_RR_NODE*>*> m_port_group_of;
     mutable uint64_t m_visit_count = 0;
 };

@@ -48,6 +48,8 @@ class DEV_PAD_INFO;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
 class PFLOW_LOCATION_CONSTRAINTS;
+class CUT_COMPARE_ATOMS;
+class PCC_LOGDB_MERGE_LOG;
 
 // The netlist connections of a cell that stands for no atom.
 struct PCC_NON_ATOM_CELL_CONNECTIONS {
@@ -164,6 +166,22 @@ public:
     FPP_LOCATION* create_location_recursively(unsigned gid);
     // The gid a location was made for; DEV_ILLEGAL_GLOBAL_ID for none (and for null).
     static unsigned get_gid_from_fpp_location(const FPP_LOCATION* location);
+
+    // ---- Merging after placement ----
+    // Merges the atoms whose cells the placer put together: at each location of location_type in
+    // the device model's order (or at each of *locations, when given), the atom of the first cell
+    // placed there absorbs the atom of every later cell that the checker finds equivalent to it
+    // (CUT_COMPARE_ATOMS::are_atoms_equivalent and are_atoms_equivalent_custom of the pair): the
+    // absorbed atom's fan-out moves to the same output terminals of the absorbing atom, its driven
+    // inputs drive the absorbing atom's inputs that are undriven, and the absorbed atom is deleted
+    // through the netlist editor; each merge is logged (log may be null) and journalled (category
+    // "merge"), and so is each pair left apart. Cells stay as they are (the absorbed atom's cell
+    // then stands for no atom). The flag is accepted and unused. Answers whether every merge that
+    // the checker allowed was made.
+    // Checks: "m_fpp_device != NULL" (without locations), "m_amm != NULL" when there is a merge.
+    bool merge_atoms_with_custom_checker(FPP_SYMBOL location_type, const CUT_COMPARE_ATOMS* checker,
+                                         PCC_LOGDB_MERGE_LOG* log, const std::vector<FPP_LOCATION*>* locations,
+                                         bool flag);
 
     // ---- Device ----
     DEV_FAMILY_ENUM get_family_code() const { return m_family; }

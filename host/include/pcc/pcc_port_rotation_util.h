@@ -2,10 +2,32 @@
 // of its ports onto the ports the placement used (equivalent ports of a group: reference-clock
 // inputs, output counters, ...) and reports each move to the module's callback.
 //
-// This is the interface the modules build against. The factories answer null until rotation is
-// provided (a module reports a null rotator itself); reset, rotate and add_placement_restrictions
-// of the base do nothing and answer true. The counter-parameter hooks (on_set_atom_cga_*_data)
-// journal the move they were asked for (category "rotation") and change nothing yet.
+// A rotator is made for routing nodes, one per port, all of one device; the factories declare the
+// nodes a group of equivalent ports to the router (fpp_add_port_group, fpp/fpp_route.h) and answer
+// null (journalled) when the nodes are missing, fewer or more than the ports, or of two devices.
+//
+// What a rotator moves, for each cell placed at its locations whose atom (the flow environment's,
+// by the cell's payload) it finds: the moves of sim::rotation_script() for that atom on its ports
+// when there are any (sim/rotation_script.h), else, for each link of the cell on one of its ports,
+// from the link's port to the port node the router landed that end on (fpp_get_destination_node
+// for inputs, fpp_get_source_node for outputs). A move of an input takes the terminal's driver to
+// the new input; a move of an output takes every sink to the new output (both through the netlist
+// editor); the callback follows each move. A destination is vacated before it is filled; a move
+// whose source carries nothing is dropped; a move onto a port whose own connection stays, two moves
+// from or onto one port, and moves that only form a cycle (a swap) are not made, and rotate then
+// answers false. Every move and refusal is journalled (category "rotation").
+//
+// reset() takes stock of the cells placed at the rotator's locations: false when one of them stands
+// for no atom of the flow environment's netlist or for an atom the editor may not change.
+// add_placement_restrictions adds nothing (the modules' own restrictions say what may not rotate)
+// and answers true.
+//
+// The third connection of an output move is the signal as the rotator found it before moving it
+// (each signal moves once, straight to its landing port, so it is the old connection).
+//
+// on_set_atom_cga_*_data move one counter parameter: the value of "<prefix><old><suffix>" is
+// written to "<prefix><new><suffix>"; the old counter keeps its value. False, nothing written, when
+// either name is no parameter of the kind or the old one holds no value. Journalled.
 #pragma once
 
 #include <amm/amm_atom_mod_utility.h>
@@ -80,11 +102,11 @@ public:
         (void)flag;
         return true;
     }
-    // Adds the rotator's port restrictions to the cells placed at its locations. Default: true.
+    // Adds the rotator's port restrictions to the cells. Default: true.
     virtual bool add_placement_restrictions() { return true; }
 
-    // Rewrites the counter parameter "<prefix><old index><suffix>" of the atom after its counter
-    // moved from old_index to new_index. Journalled; not applied yet (answers false).
+    // Rewrites the counter parameter "<prefix><new index><suffix>" of the atom after its counter
+    // moved from old_index to new_index (see above).
     static bool on_set_atom_cga_time_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix,
                                           int old_index, int new_index);
     static bool on_set_atom_cga_int_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, int old_index,

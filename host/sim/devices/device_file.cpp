@@ -1,5 +1,7 @@
 #include <sim/devices/device_file.h>
 #include <sim/devices/gen6.h>
+#include <sim/devices/gen8.h>
+#include <sim/devices/gen7.h>
 #include <sim/devices/tb_io96.h>
 
 #include <stdexcept>
@@ -50,16 +52,19 @@ std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::str
     return names;
 }
 
-std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
+// The site layout of the generation-6 generator, which the generation-7 one shares; the family is
+// checked by the caller's rule.
+gen6_params l_gen6_layout(const nlohmann::ordered_json& d, const char* generator, int& family,
+                          bool (*family_ok)(int), const char* family_text)
 {
     gen6_params p;
     for (const auto& [key, v] : d.items()) {
         if (key == "generator")
             continue;
         if (key == "family") {
-            if (!v.is_number_integer() || (v.get<int>() != 15 && v.get<int>() != 54))
-                l_fail(key, "generation-6 devices are of family 15 or 54");
-            p.family = v.get<int>();
+            if (!v.is_number_integer() || !family_ok(v.get<int>()))
+                l_fail(key, family_text);
+            family = v.get<int>();
         } else if (key == "columns") {
             p.columns = l_count(v, key);
         } else if (key == "sites_per_column") {
@@ -84,10 +89,27 @@ std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
         } else if (key == "pads_without_bool14") {
             p.pads_without_bool14 = l_names(v, key);
         } else {
-            l_fail(key, "unknown key for generator \"gen6\"");
+            l_fail(key, std::string("unknown key for generator \"") + generator + "\"");
         }
     }
+    return p;
+}
+
+std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
+{
+    int family = 15;
+    gen6_params p = l_gen6_layout(
+        d, "gen6", family, [](int f) { return f == 15 || f == 54; }, "generation-6 devices are of family 15 or 54");
+    p.family = family;
     return l_build<gen6_device>(p);
+}
+
+std::unique_ptr<device> l_gen7(const nlohmann::ordered_json& d)
+{
+    gen7_params p;
+    p.layout = l_gen6_layout(d, "gen7", p.family, is_gen7_family,
+                             "generation-7 devices are of family 28, 29, 52 or 66");
+    return l_build<gen7_device>(p);
 }
 
 int l_int(const nlohmann::ordered_json& v, const std::string& key)
@@ -128,6 +150,14 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
             if (!v.is_string())
                 l_fail(key, "expected a block type");
             p.bank_type = v.get<std::string>();
+        } else if (key == "zippers") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of bank names");
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_string())
+                    l_fail(key + "/" + std::to_string(i), "expected a bank name");
+                p.zippers.insert(v[i].get<std::string>());
+            }
         } else {
             l_fail(key, "unknown key for generator \"tb_io96\"");
         }
@@ -147,8 +177,17 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\" or \"tb_io96\")");
         if (*g == "gen6")
             return l_gen6(description);
+        if (*g == "gen7")
+            return l_gen7(description);
         if (*g == "tb_io96")
             return l_tb_io96(description);
+        if (*g == "gen8") {
+            try {
+                return l_build<gen8_device>(gen8_params_from_json(description));
+            } catch (const gen8_description_error& e) {
+                throw BAD_DEVICE(e.what());
+            }
+        }
         throw BAD_DEVICE("/device/generator: unknown generator \"" + g->get<std::string>() + "\"");
     } catch (const BAD_DEVICE& e) {
         if (error)

@@ -2,6 +2,8 @@
 
 #include "sim/configuration_run.h"
 
+#include <cdb/db_port_type.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -426,6 +428,15 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             index >= p.banks_per_row || bank != l_bank_name(row, index))
             l_refuse("a block type for \"" + bank + "\", which is no bank of the device");
     }
+    for (const std::string& bank : p.zippers) {
+        unsigned row = 0, index = 0;
+        char tail = 0;
+        if (std::sscanf(bank.c_str(), "pio_%u_%u%c", &row, &index, &tail) != 2 || row >= p.rows ||
+            index >= p.banks_per_row || bank != l_bank_name(row, index))
+            l_refuse("a zipper \"" + bank + "\", which is no bank of the device");
+        if (index == 0)
+            l_refuse("a zipper \"" + bank + "\", which has no bank on its left to zip into");
+    }
 
     facts.family = p.family;
     facts.base_family = k_base_family;
@@ -435,6 +446,14 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
     facts.traits = p.traits;
     if (p.io96_tiles)
         facts.tiles.insert(1);
+
+    // Every bank has the same PHY-clock pins: its output and its two IO48 inputs.
+    const int bank_implementation =
+        p.rows * p.banks_per_row == 0
+            ? -1
+            : add_implementation({.ports = {{port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, 1},
+                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, 1},
+                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 1}}});
 
     const auto add = [&](tb_io96_kind kind, const std::string& name, const block_type& type, unsigned row,
                          unsigned index, uint16_t x, uint16_t y) {
@@ -450,7 +469,8 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         const DEV_ELEMENT_ENUM element = kind == tb_io96_kind::bank    ? tb_io96_core_element
                                          : kind == tb_io96_kind::esram ? tb_esram_element
                                                                        : tb_ciopio_element;
-        inst.gid = add_block({.element = element, .name = name, .x = x, .y = y, .instance_name = name});
+        inst.gid = add_block({.element = element, .name = name, .x = x, .y = y, .instance_name = name,
+                              .implementation = kind == tb_io96_kind::bank ? bank_implementation : -1});
         inst.node = dbcm_add_block(*m_config_model, 0, inst.type, name);
         m_config_model->add_location(DBCM_LOCATION{inst.gid}, inst.node);
         m_config_model->set_instance_coords(l_bcm(name), U2B2_COORD{x, y});
@@ -483,6 +503,37 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
     for (unsigned n = 0; n < p.ciopio_blocks; ++n)
         add(tb_io96_kind::ciopio, "ciopio_" + std::to_string(n), k_ciopio_type, 0, n,
             static_cast<uint16_t>(10 + 10 * (p.esram_blocks + n)), other_y);
+
+    // The PHY-clock pins of every bank first, so that each route can reach its neighbour's input.
+    for (tb_io96_instance& inst : m_instances) {
+        if (inst.kind != tb_io96_kind::bank)
+            continue;
+        inst.zipper = p.zippers.count(inst.name) != 0;
+        inst.phyclk_out = add_port_re(inst.gid, port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, 0,
+                                      tb_phyclk_route_element);
+        inst.phyclk_from_left = add_port_re(inst.gid, port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, 0,
+                                            DEV_ELEMENT_IO48_PHYCLK_INPUT);
+        set_blc_port(inst.phyclk_from_left, "IO48_PHYCLK_FROM_LEFT");
+        inst.phyclk_from_right = add_port_re(inst.gid, port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 0,
+                                             DEV_ELEMENT_IO48_PHYCLK_INPUT);
+        set_blc_port(inst.phyclk_from_right, "IO48_PHYCLK_FROM_RIGHT");
+    }
+    for (size_t i = 0; i < m_instances.size(); ++i) {
+        const tb_io96_instance& inst = m_instances[i];
+        if (inst.kind != tb_io96_kind::bank)
+            continue;
+        const uint32_t route_1 = add_wire(tb_phyclk_route_element, inst.name + "|phyclk_route_1");
+        const uint32_t tap = add_wire(DEV_ELEMENT_ROUTE_SIDE_TAP, inst.name + "|phyclk_tap");
+        const uint32_t route_2 = add_wire(tb_phyclk_route_element, inst.name + "|phyclk_route_2");
+        connect(inst.phyclk_out, route_1);
+        connect(route_1, tap);
+        connect(route_1, route_2);
+        // Banks are made row by row, so the neighbours of a bank are the instances next to it.
+        if (inst.zipper)
+            connect(route_2, m_instances[i - 1].phyclk_from_right);
+        else if (inst.index + 1 < p.banks_per_row)
+            connect(route_2, m_instances[i + 1].phyclk_from_left);
+    }
 
     for (const auto& [bank, voltage] : p.vccio_voltages) {
         const auto it = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
@@ -526,6 +577,56 @@ void tb_io96_device::place_atom(unsigned atom_id, const std::string& instance_na
     const tb_io96_instance& inst = instance(instance_name);
     set_atom_placement(atom_id, inst.group, inst.gid, blc_instance_path);
 }
+
+namespace {
+
+// What is wrong with the PHY-clock pins and route of the bank at position i ("" when nothing).
+std::string l_phyclk_route_problem(const tb_io96_device& d, size_t i)
+{
+    const std::vector<tb_io96_instance>& instances = d.instances();
+    const tb_io96_instance& inst = instances[i];
+    struct PIN {
+        uint32_t gid;
+        port_direction direction;
+        uint32_t port_type;
+        DEV_ELEMENT_ENUM element;
+        const char* blc_port;
+    };
+    const PIN pins[] = {
+        {inst.phyclk_out, port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, tb_phyclk_route_element, ""},
+        {inst.phyclk_from_left, port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, DEV_ELEMENT_IO48_PHYCLK_INPUT,
+         "IO48_PHYCLK_FROM_LEFT"},
+        {inst.phyclk_from_right, port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT,
+         DEV_ELEMENT_IO48_PHYCLK_INPUT, "IO48_PHYCLK_FROM_RIGHT"},
+    };
+    for (const PIN& pin : pins) {
+        const routing_element* re = d.find_re(pin.gid);
+        if (re == nullptr || d.port_re(inst.gid, pin.direction, pin.port_type, 0) != pin.gid ||
+            re->element != pin.element || re->blc_port != pin.blc_port)
+            return "its PHY-clock pin " + std::to_string(pin.port_type) + " is not the generator's";
+    }
+    if (inst.zipper != (d.params().zippers.count(inst.name) != 0))
+        return "its zipper flag is not the parameters'";
+    const routing_element* out = d.find_re(inst.phyclk_out);
+    const routing_element* route_1 = out->fanout.size() == 1 ? d.find_re(out->fanout[0]) : nullptr;
+    if (route_1 == nullptr || route_1->element != tb_phyclk_route_element || route_1->fanout.size() != 2)
+        return "its PHY-clock output does not lead to the first route element";
+    const routing_element* tap = d.find_re(route_1->fanout[0]);
+    const routing_element* route_2 = d.find_re(route_1->fanout[1]);
+    if (tap == nullptr || tap->element != DEV_ELEMENT_ROUTE_SIDE_TAP || !tap->fanout.empty() || route_2 == nullptr ||
+        route_2->element != tb_phyclk_route_element)
+        return "its first route element does not fan out to the side tap and the second";
+    uint32_t target = no_gid;
+    if (inst.zipper)
+        target = inst.index > 0 ? instances[i - 1].phyclk_from_right : no_gid;
+    else if (inst.index + 1 < d.params().banks_per_row)
+        target = instances[i + 1].phyclk_from_left;
+    if (target == no_gid ? !route_2->fanout.empty() : route_2->fanout != std::vector<uint32_t>{target})
+        return "its PHY-clock route does not end where the parameters say";
+    return "";
+}
+
+} // namespace
 
 bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
 {
@@ -580,6 +681,9 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
                 return fail(inst.name + ": a " + inst.type + " block has sub-blocks");
             continue;
         }
+        const std::string route_why = l_phyclk_route_problem(d, i);
+        if (!route_why.empty())
+            return fail(inst.name + ": " + route_why);
         if (banks >= f.io_banks.size() || f.io_banks[banks].uid != inst.name || f.io_banks[banks].id != inst.bank_id ||
             f.io_banks[banks].left_id != inst.left_id || f.io_banks[banks].right_id != inst.right_id)
             return fail(inst.name + ": the device database's I/O bank is not the instance's");
@@ -600,6 +704,8 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     }
     if (banks != f.io_banks.size())
         return fail("the device database has I/O banks that are none of the device's");
+    if (d.routing_elements().size() != 6 * banks)
+        return fail("the die has routing elements that are no bank's PHY-clock pins or route");
     // Paths round-trip for the instances and, the banks being copies of one tree, the first bank.
     const auto round_trip = [&](int id) { return tree.get_id(tree.get_path(id)) == id; };
     for (const tb_io96_instance& inst : instances)

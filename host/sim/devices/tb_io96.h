@@ -4,12 +4,21 @@
 // plus eSRAM and CIOPIO blocks. The device facts (device, base device, traits, IO96 tiles, I/O
 // banks and their VCCIO supply) are parameters.
 //
-// Place blocks, in creation order (gids from 1), all with z = 0 and no ports:
+// Place blocks, in creation order (gids from 1), all with z = 0:
 //   pio_<S>_<B>   element 3215 (tb_io96_core_element), x = 10 + 10 B, y = 10 + 20 S
 //   esram_<n>     tb_esram_element,  y = 10 + 20 rows, x = 10 + 10 n
 //   ciopio_<n>    tb_ciopio_element, the same row, after the eSRAM blocks
 // Banks of one row share y: the row is what the calibration master and the same-column tests
 // compare; the leftmost bank of a row is its lowest B.
+//
+// PHY-clock routes (the only routing graph; eSRAM and CIOPIO blocks have no ports). Every bank
+// has three port pins: its PHY-clock output 14812[0] (an RE of kind tb_phyclk_route_element) and
+// two IO48 PHY-clock inputs (kind 3216) named at block level "IO48_PHYCLK_FROM_LEFT" and
+// "IO48_PHYCLK_FROM_RIGHT". Its route runs output -> route_1 -> route_2 -> target, with a side tap
+// of kind 1544 off route_1 (before route_2 in its fan-out). A zipper bank (params.zippers) targets
+// the FROM_RIGHT input of the bank on its left; any other bank the FROM_LEFT input of the bank on
+// its right, and the last bank of a row has no target (its route ends at route_2). So the
+// PHY-clock input a route reaches is three hops from the output.
 //
 // Configuration model (config_model()): the die's tree has one node per place block, directly
 // below the root and in the same order, named like the block (the intent instances). A bank's type
@@ -59,6 +68,7 @@ namespace sim {
 inline constexpr DEV_ELEMENT_ENUM tb_io96_core_element = DEV_ELEMENT_IO96_CORE;
 inline constexpr DEV_ELEMENT_ENUM tb_esram_element = DEV_ELEMENT_TB_ESRAM;
 inline constexpr DEV_ELEMENT_ENUM tb_ciopio_element = DEV_ELEMENT_TB_CIOPIO;
+inline constexpr DEV_ELEMENT_ENUM tb_phyclk_route_element = DEV_ELEMENT_IO96_PHYCLK_RE;
 
 // The device trait numbers the TB utilities test.
 inline constexpr int tb_trait_revision_b = 58;
@@ -78,6 +88,8 @@ struct tb_io96_params {
     unsigned esram_blocks = 1;
     unsigned ciopio_blocks = 1;
     std::map<std::string, int> vccio_voltages{};      // by bank name: the bank's and both halves' supply
+    // Banks whose PHY-clock route zips into the bank on their left (so not B = 0 of a row).
+    std::set<std::string> zippers{};
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -95,6 +107,9 @@ struct tb_io96_instance {
     uint16_t x = 0, y = 0;
     int bank_id = -1;        // the device database's I/O bank (banks only) and its two halves
     int left_id = -1, right_id = -1;
+    // A bank's PHY-clock output and its two IO48 PHY-clock inputs (REs); no_gid for the others.
+    uint32_t phyclk_out = no_gid, phyclk_from_left = no_gid, phyclk_from_right = no_gid;
+    bool zipper = false;     // its PHY-clock route ends at the FROM_RIGHT input of its left neighbour
 };
 
 class tb_io96_device : public device {
@@ -131,6 +146,7 @@ private:
 // The integrity check: check_device passes; every instance has its place block (element, name,
 // coordinates) and its node below the root (type, symbol, location, intent instance, coordinates
 // of the configuration model equal to the block's), in the same order, and nothing else is there;
+// every bank has its PHY-clock pins and route as described above, and the die no other RE;
 // block names, instance symbols and node paths round-trip; every path of the bank block tree
 // resolves below every bank, and so does the site of every block-level path tb_io96_blc gives,
 // looked up as the configuration code looks it up; the facts are those of the parameters. False

@@ -267,3 +267,38 @@ std::optional<AMM_LUTMASK_SETTING> amm_get_lutmask(const CDB_ATOM_NODE* atom)
         return std::nullopt;
     return it->second;
 }
+
+bool AMM_ATOM_MOD_UTILITY::prepare_named_output(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                uint16_t index, HDB_INSTANCE_NAME* name)
+{
+    if (out)
+        *out = nullptr;
+    if (!l_editable(atom, "prepare_named_output"))
+        return false;
+    CDB_ATOM_OTERM* term = atom->get_output_term_by_type(port, index);
+    if (term == nullptr)
+        term = cdb_add_output_term(atom, port, index);
+    cdb_set_term_name(term, name);
+    l_note("name " + l_term(term) + " " + (name != nullptr ? name->get_hierarchy_path() : std::string("(atom's)")));
+    if (out)
+        *out = term;
+    return true;
+}
+
+bool AMM_ATOM_MOD_UTILITY::move_connections(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE port, uint16_t index,
+                                            CDB_ATOM_NODE* dst, DB_OUTPUT_PORT_TYPE dst_port, uint16_t dst_index,
+                                            bool)
+{
+    if (src == nullptr || dst == nullptr)
+        return l_refuse("move_connections: no atom");
+    CDB_ATOM_OTERM* from = src->get_output_term_by_type(port, index);
+    if (from == nullptr)
+        return l_refuse("move_connections: " + l_atom(src) + " has no " + dsym_enum_to_string(port) + "[" +
+                        std::to_string(index) + "]");
+    if (!l_editable(src, "move_connections") || !l_editable(dst, "move_connections"))
+        return false;
+    CDB_ATOM_OTERM* to = dst->get_output_term_by_type(dst_port, dst_index);
+    if (to == nullptr)
+        to = cdb_add_output_term(dst, dst_port, dst_index);
+    return move_all_fanout(from, to);
+}

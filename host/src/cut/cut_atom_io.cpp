@@ -2,6 +2,7 @@
 
 #include "sim/device.h"
 
+#include <cga/cga_interface.h>
 #include <dev/dev_pkg_info.h>
 
 namespace {
@@ -32,6 +33,16 @@ CUT_ATOM_IO* CUT_ATOM_IO::create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM fami
     if (segment == nullptr || family == DEV_FAMILY_INVALID)
         return nullptr;
     return new CUT_ATOM_IO(family, flag);
+}
+
+DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom)
+{
+    if (atom == nullptr)
+        return DEV_IO_STANDARD_NONE;
+    ZTL_ENUM_BASE standard;
+    if (!cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &standard))
+        return DEV_IO_STANDARD_NONE;
+    return DEV_IO_STANDARD_ENUM(standard.get_int_value());
 }
 
 bool CUT_ATOM_IO::device_has_tile(TILE tile)

@@ -21,6 +21,9 @@ DEV_PAD_INFO::DEV_PAD_INFO(const sim::device& device)
         m_by_gid.emplace(pad.gid, m_pads.size());
         m_pads.emplace_back(pad);
     }
+    for (const auto& [standard, bools] : device.facts.io_standard_descs)
+        if (standard != DEV_IO_STANDARD_NONE)
+            m_io_standard_descs.emplace(standard, DEV_IO_STANDARD_DESC(DEV_IO_STANDARD_ENUM(standard), bools));
 }
 
 DEV_PAD_INFO::~DEV_PAD_INFO() = default;
@@ -29,4 +32,10 @@ const DEV_PAD* DEV_PAD_INFO::get_pad_by_global_id(unsigned gid) const
 {
     const auto it = m_by_gid.find(gid);
     return it == m_by_gid.end() ? nullptr : &m_pads[it->second];
+}
+
+const DEV_IO_STANDARD_DESC* DEV_PAD_INFO::get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const
+{
+    const auto it = m_io_standard_descs.find(standard);
+    return it == m_io_standard_descs.end() ? nullptr : &it->second;
 }

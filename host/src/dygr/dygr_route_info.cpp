@@ -103,3 +103,84 @@ std::vector<unsigned> DYGR_ROUTE_INFO::get_block_output_re_gids(unsigned block_g
 {
     return l_block_res(*m_device, block_gid, sim::port_direction::output, port);
 }
+
+namespace {
+
+template <typename ITER>
+ITER l_neighbours(const std::vector<unsigned>& gids, bool end)
+{
+    const unsigned* first = gids.data();
+    return ITER(end ? first + gids.size() : first);
+}
+
+} // namespace
+
+DYGR_DETAIL::ROUTE_FANIN_GID_ITER DYGR_ROUTE_INFO::begin_fanin_gids(unsigned gid) const
+{
+    return l_neighbours<DYGR_DETAIL::ROUTE_FANIN_GID_ITER>(get_fanin_gids(gid), false);
+}
+
+DYGR_DETAIL::ROUTE_FANIN_GID_ITER DYGR_ROUTE_INFO::end_fanin_gids(unsigned gid) const
+{
+    return l_neighbours<DYGR_DETAIL::ROUTE_FANIN_GID_ITER>(get_fanin_gids(gid), true);
+}
+
+DYGR_DETAIL::ROUTE_FANOUT_GID_ITER DYGR_ROUTE_INFO::begin_fanout_gids(unsigned gid) const
+{
+    return l_neighbours<DYGR_DETAIL::ROUTE_FANOUT_GID_ITER>(get_fanout_gids(gid), false);
+}
+
+DYGR_DETAIL::ROUTE_FANOUT_GID_ITER DYGR_ROUTE_INFO::end_fanout_gids(unsigned gid) const
+{
+    return l_neighbours<DYGR_DETAIL::ROUTE_FANOUT_GID_ITER>(get_fanout_gids(gid), true);
+}
+
+void DYGR_ROUTE_INFO::index_elements() const
+{
+    const std::vector<sim::routing_element>& res = m_device->routing_elements();
+    if (m_elements.size() == res.size())
+        return;
+    m_elements.clear();
+    m_gids_by_element.clear();
+    m_elements.reserve(res.size());
+    for (const sim::routing_element& re : res) {
+        std::vector<unsigned>& of_kind = m_gids_by_element[int(re.element)];
+        DYGR_ROUTE_ELEMENT element;
+        element.m_gid = re.gid;
+        element.m_element = re.element;
+        element.m_index = static_cast<unsigned>(of_kind.size());
+        of_kind.push_back(re.gid);
+        m_elements.push_back(element);
+    }
+}
+
+const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(unsigned gid) const
+{
+    if (m_device->find_re(gid) == nullptr)
+        return nullptr;
+    index_elements();
+    const size_t position = (gid & ~sim::re_gid_flag) - 1;
+    return position < m_elements.size() ? &m_elements[position] : nullptr;
+}
+
+bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM element, unsigned index, DEV_ELEMENT_ENUM* block_type,
+                                          std::string* direction, std::string* port) const
+{
+    index_elements();
+    const auto of_kind = m_gids_by_element.find(int(element));
+    if (of_kind == m_gids_by_element.end() || index >= of_kind->second.size())
+        return false;
+    const sim::routing_element* re = m_device->find_re(of_kind->second[index]);
+    if (re == nullptr || re->blc_port.empty())
+        return false;
+    const sim::block* b = m_device->find_block(re->port.block);
+    if (b == nullptr)
+        return false;
+    if (block_type != nullptr)
+        *block_type = b->element;
+    if (direction != nullptr)
+        *direction = re->port.direction == sim::port_direction::input ? "input" : "output";
+    if (port != nullptr)
+        *port = re->blc_port;
+    return true;
+}

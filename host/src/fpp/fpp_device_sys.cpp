@@ -294,6 +294,29 @@ FPP_RR_NODE* FPP_DEVICE::get_rr_node_by_payload(unsigned gid) const
     return it == m_rr_nodes_by_payload.end() ? nullptr : it->second;
 }
 
+void FPP_DEVICE::add_port_group(const std::vector<FPP_RR_NODE*>& nodes)
+{
+    auto group = std::make_unique<std::vector<FPP_RR_NODE*>>();
+    for (FPP_RR_NODE* node : nodes) {
+        if (node == nullptr || node->device() != this)
+            fpp_internal_error("node != NULL && node->device() == this", k_source, __LINE__);
+        if (fpp_contains(*group, node))
+            continue;
+        if (const auto it = m_port_group_of.find(node); it != m_port_group_of.end())
+            std::erase(*it->second, node);
+        group->push_back(node);
+        m_port_group_of[node] = group.get();
+    }
+    if (!group->empty())
+        m_port_groups.push_back(std::move(group));
+}
+
+const std::vector<FPP_RR_NODE*>* FPP_DEVICE::port_group(const FPP_RR_NODE* node) const
+{
+    const auto it = m_port_group_of.find(node);
+    return it == m_port_group_of.end() ? nullptr : it->second;
+}
+
 FPP_RR_NODE* FPP_DEVICE::add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port, bool internal, bool routable)
 {
     auto* node = new FPP_RR_NODE(this, uint32_t(m_rr_nodes.size()), location, port, internal, routable);

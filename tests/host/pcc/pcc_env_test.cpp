@@ -100,7 +100,7 @@ TEST(PflowLocationConstraints, AnAtomsConstraintIsItsLocationAndBoxes)
     EXPECT_EQ(store.size(), 2u);
 }
 
-TEST(PccPortRotationUtil, TheInterfaceAnswersTrueAndMakesNoRotatorYet)
+TEST(PccPortRotationUtil, NoRotatorWithoutNodesAndTheBaseAnswersTrue)
 {
     sim::journal().reset();
     EXPECT_EQ(PCC_PORT_ROTATION_UTIL::create_input_ports_rotator(nullptr, {}, {}, {{DB_IPORT_REFCLK, 0}}, nullptr),
@@ -120,7 +120,8 @@ TEST(PccPortRotationUtil, TheInterfaceAnswersTrueAndMakesNoRotatorYet)
     EXPECT_FALSE(PCC_PORT_ROTATION_UTIL::on_set_atom_cga_int_data(pll, "iopll_c_cnt_", "_hi_div", 2, 5));
     const std::vector<std::string> lines = sim::journal().events_of("rotation");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "on_set_atom_cga_int_data pll: iopll_c_cnt_2_hi_div -> iopll_c_cnt_5_hi_div (not applied)");
+    EXPECT_EQ(lines[2], "on_set_atom_cga_int_data #" + std::to_string(pll->get_id()) +
+                            " pll: iopll_c_cnt_2_hi_div -> iopll_c_cnt_5_hi_div (not applied: no such parameter value)");
 }
 
 } // namespace

@@ -45,18 +45,19 @@ const std::vector<std::string> k_before_placement = {
     "create_device",    "alter_device",             "validate_device",
     "create_design",    "alter_design",             "validate_design",
     "pre_placement_legality_checks"};
+const std::vector<std::string> k_after_placement = {"modify_placement", "post_process_legal_placement"};
 const std::vector<std::string> k_cleanup = {"cleanup_design", "cleanup_device"};
 
-TEST_F(PlacementRun, WithoutAPlacementTheRunStopsBeforeIt)
+TEST_F(PlacementRun, WithoutAScriptThePlacerPlacesAndThePostPlacementStagesRun)
 {
     add("A");
     add("B");
     const sim::placement_result result = sim::placement_run(m_netlist);
     EXPECT_TRUE(result.ok);
-    EXPECT_FALSE(result.placed);
+    EXPECT_TRUE(result.placed);   // nothing to place: the search succeeds at once
     EXPECT_EQ(result.modules, (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(m_log.calls, join({each({"A", "B"}, k_before_placement), each({"A", "B"}, k_cleanup),
-                                 {"A deleted", "B deleted"}}));
+    EXPECT_EQ(m_log.calls, join({each({"A", "B"}, k_before_placement), each({"A", "B"}, k_after_placement),
+                                 each({"A", "B"}, k_cleanup), {"A deleted", "B deleted"}}));
     EXPECT_TRUE(PCC_ENV::get()->modules().empty());
     EXPECT_NE(result.device, nullptr);
     EXPECT_NE(result.design, nullptr);
@@ -133,7 +134,8 @@ TEST_F(PlacementRun, AFailingCleanupIsReportedAndTheOthersStillCleanUp)
     const sim::placement_result result = sim::placement_run(m_netlist);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failed_stage, "cleanup_design");
-    EXPECT_EQ(m_log.calls, join({each({"A", "B"}, k_before_placement), each({"A", "B"}, k_cleanup),
+    EXPECT_EQ(m_log.calls, join({each({"A", "B"}, k_before_placement), each({"A", "B"}, k_after_placement),
+                                 each({"A", "B"}, k_cleanup),
                                  {"A deleted", "B deleted"}}));
 }
 
@@ -145,7 +147,8 @@ TEST_F(PlacementRun, AModuleThatIsNotRequiredTakesNoFurtherPart)
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.not_required, std::vector<std::string>{"A"});
     std::vector<std::string> b_stages(k_before_placement.begin() + 1, k_before_placement.end());
-    EXPECT_EQ(m_log.calls, join({{"A is_required", "B is_required"}, each({"B"}, b_stages), each({"B"}, k_cleanup),
+    EXPECT_EQ(m_log.calls, join({{"A is_required", "B is_required"}, each({"B"}, b_stages),
+                                 each({"B"}, k_after_placement), each({"B"}, k_cleanup),
                                  {"A deleted", "B deleted"}}));
 }
 

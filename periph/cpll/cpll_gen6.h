@@ -201,7 +201,15 @@ public:
     // "IO_BANK != FPP_NULL".
     bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message);
 
-    // ---- Port rotation ----
+    // ---- Port rotation and post-placement ----
+    // Of the steps above: create_port_rotators builds the rotators of every I/O PLL location
+    // (alter_device); reset_port_rotators resets the input rotators and, unless told to skip them,
+    // the output rotators, and rotate_iterms / rotate_oterms run them, each stopping at the first
+    // rotator that answers false. alter_pll_connectivity ("cpll_enable_alter_pll_connectivity",
+    // read once per process) moves outputs of PLLs that will be merged and answers whether it
+    // moved any. set_post_placement_and_routing_attributes records, on families 28, 29 and 52, in
+    // which of its ZDB input clusters the feedback pin of a ZDB-mode PLL sits (a pin without a
+    // link leaves it unrecorded). merge_atoms_after_placement merges the PLLs placed together.
     // The host asks whether it may rotate the ports of a pair of cells: on families 15, 28, 29, 52
     // and 54 the ports of I/O PLL cells stay where the netlist has them (false when either cell is
     // an I/O PLL cell); true otherwise.

@@ -4,6 +4,8 @@
 #include "sim/journal.h"
 
 #include <amm/amm_atom_mod_utility.h>
+#include <cdb/cdb_atom_netlist_sys.h>
+#include <cdb/cdb_atom_node.h>
 #include <fpp/fpp_placer.h>
 #include <fpp/fpp_route.h>
 #include <msg/msg.h>
@@ -12,6 +14,7 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 namespace sim {
 
@@ -126,6 +129,32 @@ bool apply_scripted_placement(const std::vector<std::pair<std::string, std::stri
     return true;
 }
 
+// The design's location constraints, once the device model has its locations.
+void apply_location_constraints(const std::vector<std::pair<std::string, std::string>>& wanted,
+                                CDB_ATOM_NETLIST& netlist, const FPP_DEVICE& device,
+                                PFLOW_LOCATION_CONSTRAINTS& constraints, placement_result& result)
+{
+    if (wanted.empty())
+        return;
+    std::unordered_map<std::string, const CDB_ATOM_NODE*> atoms;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY))
+        atoms.emplace(atom->get_string_hpath(), atom);
+    for (const auto& [path, location_name] : wanted) {
+        const auto atom = atoms.find(path);
+        FPP_LOCATION* location = find_by_name(device.locations(), location_name);
+        const std::string what = "location constraint \"" + path + "\" -> \"" + location_name + "\"";
+        if (atom == atoms.end() || location == nullptr) {
+            const std::string why = atom == atoms.end() ? "no atom of that path"
+                                                        : "the device model has no location of that name";
+            result.ignored_location_constraints.push_back(path + " -> " + location_name + ": " + why);
+            journal().note("placement", what + " ignored: " + why);
+            continue;
+        }
+        constraints.add(atom->second, location);
+        journal().note("placement", what);
+    }
+}
+
 void note_placement(const FPP_DESIGN& design)
 {
     for (const FPP_CELL* cell : design.cells())
@@ -220,6 +249,7 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "alter_device", &PCC_MODULE::alter_device, result) ||
             !run_stage(active, "validate_device", &PCC_MODULE::validate_device, result))
             return;
+        apply_location_constraints(options.location_constraints, netlist, *result.device, constraints, result);
 
         result.design = std::make_unique<FPP_DESIGN>();
         for (PCC_MODULE* module : active)

@@ -7,7 +7,7 @@
 //   is_required (a module answering false takes no further part);
 //   netlist_read_assignments, netlist_legalize_without_design;
 //   the device model is made and handed over (set_device); create_device, alter_device,
-//   validate_device;
+//   validate_device; the options' location constraints go into the location-constraint store;
 //   the design model is made and handed over (set_design); create_design, alter_design,
 //   validate_design, pre_placement_legality_checks;
 //   placement: the scripted placement when the options give one (cell name -> location name; the
@@ -56,6 +56,12 @@ struct placement_options {
     bool relaxed_tile_count_default = false;   // PCC_ENV::is_relaxed_tile_count_default
     // Cell name -> location name, applied in this order (the first cell and location of a name).
     std::optional<std::vector<std::pair<std::string, std::string>>> scripted_placement;
+    // The design's location constraints, atom path (CDB_ATOM_NODE::get_string_hpath) -> location
+    // name. Once the device stages are done, each pins its atom to the first location of that name
+    // in the device model, through the location-constraint store the modules were given, before
+    // create_design. One naming no atom of the netlist or no location is left out and said in
+    // placement_result::ignored_location_constraints.
+    std::vector<std::pair<std::string, std::string>> location_constraints;
 };
 
 struct stage_call {
@@ -76,6 +82,8 @@ struct placement_result {
     std::vector<std::string> modules;  // every registered module, in registration order
     std::vector<std::string> not_required;  // those whose is_required answered false
     std::vector<stage_call> stages;    // every stage call, in order
+    // The location constraints left out: "<atom path> -> <location name>: <why>".
+    std::vector<std::string> ignored_location_constraints;
     // The models, alive after the modules are gone (the cells' module lists then point at deleted
     // modules and must not be followed).
     std::unique_ptr<FPP_DEVICE> device;

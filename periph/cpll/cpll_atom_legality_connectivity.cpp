@@ -54,13 +54,6 @@ bool l_process(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom, CUT_ATOM_LEGALI
     return legality->is_legal();
 }
 
-int l_enum_field(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM field)
-{
-    ZTL_ENUM_BASE holder;
-    cga_current_interface()->get_enum_data(atom, field, &holder);
-    return holder.get_int_value();
-}
-
 // The upstream search of the reference-clock rules: from start, through pass-through atoms to
 // the atoms driving their inputs, expanding only while nothing is found; at every end of a path
 // the atoms of the path that keep() accepts are appended to the found list.
@@ -173,9 +166,10 @@ bool l_check_solvany_refclk_connectivity(CUT_ATOM_LEGALITY* legality, CDB_ATOM_N
 {
     if (pll->get_atom_type() != CDB_ATOM_SOLVANY_IOPLL_ENUM)
         l_internal_error("atom->get_atom_type() == CDB_ATOM_SOLVANY_IOPLL_ENUM", 758);
-    const int protocol = l_enum_field(pll, CGA_ENUM_PROT_MODE);
-    const int sw_source = l_enum_field(pll, CGA_ENUM_PLL_SW_REFCLK_SRC);
-    const int v = sw_source == 0 ? l_enum_field(pll, CGA_ENUM_PLL_CLKIN_0_SRC) : l_enum_field(pll, CGA_ENUM_PLL_CLKIN_1_SRC);
+    const int protocol = l_enum_value<CDB_IOPLL_PROT_MODE_ENUM>(pll, CGA_ENUM_PROT_MODE);
+    const int sw_source = l_enum_value<CDB_IOPLL_PLL_SW_REFCLK_SRC_ENUM>(pll, CGA_ENUM_PLL_SW_REFCLK_SRC);
+    const int v = sw_source == 0 ? l_enum_value<CDB_IOPLL_PLL_CLKIN_0_SRC_ENUM>(pll, CGA_ENUM_PLL_CLKIN_0_SRC)
+                                 : l_enum_value<CDB_IOPLL_PLL_CLKIN_1_SRC_ENUM>(pll, CGA_ENUM_PLL_CLKIN_1_SRC);
     SELECTED_INPUT input{DB_IPORT_IOPLL_AUX_CLKIN, 0};
     if (v >= 0 && v <= 3)
         input = {DB_IPORT_REFCLK, static_cast<uint16_t>(v)};
@@ -191,9 +185,10 @@ bool l_check_tamberlin_refclk_connectivity(CUT_ATOM_LEGALITY* legality, CDB_ATOM
 {
     if (pll->get_atom_type() != CDB_ATOM_TAMBERLIN_IOPLL_ENUM)
         l_internal_error("atom->get_atom_type() == CDB_ATOM_TAMBERLIN_IOPLL_ENUM", 861);
-    const int protocol = l_enum_field(pll, CGA_ENUM_PROT_MODE);
-    const int mux = l_enum_field(pll, CGA_ENUM_IOPLL_REFCLK_SRC_MUX);
-    const int v = mux != 0 ? l_enum_field(pll, CGA_ENUM_IOPLL_CLKIN_1_SRC) : l_enum_field(pll, CGA_ENUM_IOPLL_CLKIN_0_SRC);
+    const int protocol = l_enum_value<CDB_IOPLL_PROT_MODE_ENUM>(pll, CGA_ENUM_PROT_MODE);
+    const int mux = l_enum_value<CDB_IOPLL_REFCLK_SRC_MUX_ENUM>(pll, CGA_ENUM_IOPLL_REFCLK_SRC_MUX);
+    const int v = mux != 0 ? l_enum_value<CDB_IOPLL_CLKIN_SRC_ENUM>(pll, CGA_ENUM_IOPLL_CLKIN_1_SRC)
+                           : l_enum_value<CDB_IOPLL_CLKIN_SRC_ENUM>(pll, CGA_ENUM_IOPLL_CLKIN_0_SRC);
     SELECTED_INPUT input{DB_IPORT_REFCLK, 0};
     if (v >= 1 && v <= 3)
         input = {DB_IPORT_REFCLK, static_cast<uint16_t>(v)};
@@ -221,7 +216,7 @@ bool l_check_tamberlin_refclk_source(CDB_ATOM_NODE* pll)
         source = l_driver(pll, DB_IPORT_CORE_REFCLK);
     if (source == nullptr)
         return true;
-    const ATOMS found = l_search_upstream(source, l_is_pass_through, true, l_is_other_clock_source);
+    const ATOMS found = l_search_upstream(source, CPLL_UTIL::is_clock_pass_through, true, l_is_other_clock_source);
     if (found.empty())
         return true;
     l_post(MSG_CPLL::E::ILLEGAL_IOPLL_REFCLK_SOURCE(pll->get_string_hpath(), found.front()->get_string_hpath()));
@@ -243,7 +238,7 @@ bool l_check_lvds_pll_not_cascading(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* 
         l_internal_error("pll_atom", 583);
     const std::optional<CDB_ATOM_BASIC_TYPE> reftree = dsym_string_to_enum<CDB_ATOM_BASIC_TYPE>("REFTREE_BAL");
     if (!reftree)
-        MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+        l_not_initialized();
     const DB_OUTPUT_PORT_TYPE self_clk_out = l_oport("DB_OPORT_SELF_CLK_OUT");
     for (const ZSYM& port : {CPLL_UTIL::DB_IPORT_REF_CLK0.sym(), CPLL_UTIL::DB_IPORT_REF_CLK1.sym()}) {
         CUT_ATOM_CAN_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE rule(l_iport(port), 0, 56);
@@ -377,13 +372,13 @@ bool l_check_permit_cal_connectivity(CDB_ATOM_NODE* pll, bool ph2)
     }
     ATOMS upstream;
     if (reference != nullptr)
-        upstream = l_search_upstream(reference, l_is_pass_through, true, l_is_pll_kind);
+        upstream = l_search_upstream(reference, CPLL_UTIL::is_clock_pass_through, true, CPLL_UTIL::is_any_pll);
 
     const DB_INPUT_PORT_TYPE permit_port = ph2 ? l_iport(ZSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE>("DB_IPORT_PERMIT_CAL"))
                                                : DB_IPORT_IOPLL_PERMIT_CAL;
     ATOMS permit;
     if (CDB_ATOM_NODE* driver = l_driver(pll, permit_port))
-        permit = l_search_upstream(driver, l_is_lcell_comb, false, l_is_pll_kind);
+        permit = l_search_upstream(driver, l_is_lcell_comb, false, CPLL_UTIL::is_any_pll);
 
     // Atom ids order the lists, so that the PLL a message names does not depend on where atoms
     // sit in memory.

@@ -91,13 +91,6 @@ bool l_bool(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM field)
     return value;
 }
 
-int l_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM field)
-{
-    ZTL_ENUM_BASE holder;
-    cga_current_interface()->get_enum_data(atom, field, &holder);
-    return holder.get_int_value();
-}
-
 BIG_TIME l_time(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM field)
 {
     BIG_TIME value;
@@ -186,9 +179,7 @@ bool l_check_extclk_frequency(CUT_ATOM_LEGALITY* legality, CGA_ENUM_DATA_ENUM so
 {
     if (!l_bool(atom, enable_field))
         return legality->is_legal();
-    ZTL_ENUM_TYPE<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM> source;
-    cga_current_interface()->get_enum_data(atom, source_field, &source);
-    const int s = source.get_int_value();
+    const int s = l_enum_value<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(atom, source_field);
     // Only counters 0 to 8 feed an external clock; other values (the invalid source among them)
     // name no counter whose frequency could be checked.
     if (s >= 9 || s < 0)
@@ -201,7 +192,7 @@ bool l_check_solvany_counter_legality(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE
 {
     l_require_solvany(atom, 1055);
     const std::string path = atom->get_string_hpath();
-    const int feedback = l_enum(atom, CGA_ENUM_IOPLL_FEEDBACK);
+    const int feedback = l_enum_value<CDB_IOPLL_FEEDBACK_ENUM>(atom, CGA_ENUM_IOPLL_FEEDBACK);
     const BIG_TIME vco = l_time(atom, CGA_TIME_VCO_FREQUENCY);
 
     int m = l_bool(atom, CGA_BOOL_IOPLL_M_CNT_BYPASS_EN)
@@ -263,20 +254,18 @@ bool l_check_c_counter(CUT_ATOM_LEGALITY* legality, int min, int max, CGA_INT_DA
 bool l_check_solvany_compensation_legality(CUT_ATOM_LEGALITY*, CDB_ATOM_NODE* atom)
 {
     l_require_solvany(atom, 1226);
-    const int feedback = l_enum(atom, CGA_ENUM_IOPLL_FEEDBACK);
-    ZTL_ENUM_TYPE<CDB_IOPLL_FBCLK_MUX_1_ENUM> mux1;
-    ZTL_ENUM_TYPE<CDB_IOPLL_FBCLK_MUX_2_ENUM> mux2;
-    cga_current_interface()->get_enum_data(atom, CGA_ENUM_PLL_FBCLK_MUX_1, &mux1);
-    cga_current_interface()->get_enum_data(atom, CGA_ENUM_PLL_FBCLK_MUX_2, &mux2);
+    const int feedback = l_enum_value<CDB_IOPLL_FEEDBACK_ENUM>(atom, CGA_ENUM_IOPLL_FEEDBACK);
+    const int mux1 = l_enum_value<CDB_IOPLL_FBCLK_MUX_1_ENUM>(atom, CGA_ENUM_PLL_FBCLK_MUX_1);
+    const int mux2 = l_enum_value<CDB_IOPLL_FBCLK_MUX_2_ENUM>(atom, CGA_ENUM_PLL_FBCLK_MUX_2);
 
     const int expected1 = feedback == 4 ? 2 : (feedback == 2 || feedback == 3) ? 1 : 0;
     const int expected2 = feedback >= 5 && feedback <= 8 ? 1 : 0;
     bool result = true;
-    if (mux1.get_int_value() != expected1) {
+    if (mux1 != expected1) {
         l_send_parameter_setting_error(atom->get_string_hpath(), "pll_fbclk_mux_1");
         result = false;
     }
-    if (mux2.get_int_value() != expected2) {
+    if (mux2 != expected2) {
         l_send_parameter_setting_error(atom->get_string_hpath(), "pll_fbclk_mux_2");
         result = false;
     }

@@ -22,11 +22,16 @@ void l_internal_error(const char* text, int line)
     cpll_internal_error(text, k_source, line);
 }
 
+void l_not_initialized()
+{
+    MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+}
+
 DB_INPUT_PORT_TYPE l_iport(const ZSYM& name)
 {
     const std::optional<DB_INPUT_PORT_TYPE> port = dsym_symbol_to_enum<DB_INPUT_PORT_TYPE>(name);
     if (!port)
-        MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+        l_not_initialized();
     return *port;
 }
 
@@ -34,7 +39,7 @@ DB_OUTPUT_PORT_TYPE l_oport(const ZSYM& name)
 {
     const std::optional<DB_OUTPUT_PORT_TYPE> port = dsym_symbol_to_enum<DB_OUTPUT_PORT_TYPE>(name);
     if (!port)
-        MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+        l_not_initialized();
     return *port;
 }
 
@@ -47,16 +52,6 @@ const DB_OUTPUT_PORT_TYPE s_lock_oport = l_oport(IGB_LEGALITY_UTIL::PLL_LOCK_OPO
 const DB_INPUT_PORT_TYPE s_phyctrl_pll_lock_iport = l_iport(IGB_LEGALITY_UTIL::PHYCTRL_PLL_LOCK_IPORT);
 const DB_OUTPUT_PORT_TYPE s_phyctrl_trainreset_oport = l_oport(IGB_LEGALITY_UTIL::PHYCTRL_TRAINRESET_OPORT);
 const DB_INPUT_PORT_TYPE s_phy_trainreset_iport = l_iport(IGB_LEGALITY_UTIL::PHY_TRAINRESET_IPORT);
-
-bool l_is_pass_through(const CDB_ATOM_NODE* a)
-{
-    return a->is_clkbuf() || a->is_refclk_input() || a->is_clk_gate() || a->is_clk_mux() || a->is_clk_divider();
-}
-
-bool l_is_pll_kind(const CDB_ATOM_NODE* a)
-{
-    return a->is_iopll() || a->is_cdr_pll() || a->is_fractional_pll() || a->is_xcvr_pll() || a->is_hps_pll();
-}
 
 bool l_is_other_clock_source(const CDB_ATOM_NODE* a)
 {
@@ -97,16 +92,12 @@ bool l_ignored(const char* key)
 
 int l_protocol_mode(const CDB_ATOM_NODE* atom)
 {
-    ZTL_ENUM_TYPE<CDB_IOPLL_PROT_MODE_ENUM> mode;
-    cga_current_interface()->get_enum_data(atom, CGA_ENUM_PROT_MODE, &mode);
-    return mode.get_int_value();
+    return l_enum_value<CDB_IOPLL_PROT_MODE_ENUM>(atom, CGA_ENUM_PROT_MODE);
 }
 
 int l_feedback_mode(const CDB_ATOM_NODE* atom)
 {
-    ZTL_ENUM_TYPE<CDB_IOPLL_FEEDBACK_ENUM> mode;
-    cga_current_interface()->get_enum_data(atom, CGA_ENUM_IOPLL_FEEDBACK, &mode);
-    return mode.get_int_value();
+    return l_enum_value<CDB_IOPLL_FEEDBACK_ENUM>(atom, CGA_ENUM_IOPLL_FEEDBACK);
 }
 
 bool l_check_logical_pll(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom)
@@ -172,7 +163,7 @@ CPLL_ATOM_LEGALITY_PLUGIN::CPLL_ATOM_LEGALITY_PLUGIN()
 {
     const std::optional<CDB_ATOM_TYPE> ph2 = dsym_symbol_to_enum<CDB_ATOM_TYPE>(CPLL_UTIL::ORDANE_PH2_IOPLL);
     if (!ph2)
-        MSG_INTERNAL_ERROR::report("this->is_initialized()", "CPLL", "boost/optional/optional", 1271);
+        l_not_initialized();
     m_types = new uint16_t[4]{CDB_ATOM_SOLVANY_LOGICAL_PLL_ENUM, CDB_ATOM_SOLVANY_IOPLL_ENUM,
                               CDB_ATOM_TAMBERLIN_IOPLL_ENUM, static_cast<uint16_t>(*ph2)};
     m_num_types = 4;

@@ -7,9 +7,12 @@
 #include <cdb/cdb_atom_node.h>
 #include <cdb/db_port_type.h>
 #include <cga/cga_data_enums.h>
+#include <cga/cga_interface.h>
+#include <cga/cga_param_enums.h>
 #include <cut/cut_atom_legality.h>
 #include <zsym/zsym.h>
 #include <ztl/big_time.h>
+#include <ztl/ztl_enum.h>
 
 #include <cstdint>
 #include <string>
@@ -23,6 +26,8 @@ namespace CPLL_ATOM_LEGALITY_RULES {
 inline constexpr const char* k_source = "periph/cpll/cpll_atom_legality_plugin";
 
 [[noreturn]] CPLL_HIDDEN void l_internal_error(const char* text, int line);
+// A port, type or symbol name the host does not know: "this->is_initialized()".
+[[noreturn]] CPLL_HIDDEN void l_not_initialized();
 
 // A port name converted to its kind; an unknown name is "this->is_initialized()".
 CPLL_HIDDEN DB_INPUT_PORT_TYPE l_iport(const ZSYM& name);
@@ -36,14 +41,22 @@ extern CPLL_HIDDEN const DB_INPUT_PORT_TYPE s_phyctrl_pll_lock_iport;
 extern CPLL_HIDDEN const DB_OUTPUT_PORT_TYPE s_phyctrl_trainreset_oport;
 extern CPLL_HIDDEN const DB_INPUT_PORT_TYPE s_phy_trainreset_iport;
 
-// Atom kinds of the searches.
-CPLL_HIDDEN bool l_is_pass_through(const CDB_ATOM_NODE* atom);
-CPLL_HIDDEN bool l_is_pll_kind(const CDB_ATOM_NODE* atom);
+// Atom kinds of the searches (the PLL kinds and pass-through atoms are CPLL_UTIL's).
 CPLL_HIDDEN bool l_is_other_clock_source(const CDB_ATOM_NODE* atom);
 CPLL_HIDDEN bool l_is_virtual_pin(const CDB_ATOM_NODE* atom);
 
 // Posts and frees a message made by a MSG_CPLL factory.
 CPLL_HIDDEN void l_post(MSG_POST* msg);
+
+// A generic-atom enum field read into a holder of its enumeration E; 0 when the atom holds no
+// value for it.
+template <typename E>
+int l_enum_value(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM field)
+{
+    ZTL_ENUM_TYPE<E> holder;
+    cga_current_interface()->get_enum_data(atom, field, &holder);
+    return holder.get_int_value();
+}
 
 // Connectivity.
 CPLL_HIDDEN bool l_check_atom_sv_uib_pll(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* pll);

@@ -258,6 +258,10 @@ protected:
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy() const;
     // The placer type of I/O PLL locations (the translator's type of element kind 1381).
     static FPP_SYMBOL iopll_type();
+    // The I/O PLL atoms of the design's netlist, through hierarchy, in the atom iterator's order
+    // (none without a netlist). Taken before the caller works on them, so that atoms the caller
+    // adds meanwhile are not walked.
+    std::vector<CDB_ATOM_NODE*> iopll_atoms() const;
 
     FPP_SYMBOL m_type_sym;
     FPP_SYMBOL m_io_cluster_sym;

@@ -110,12 +110,7 @@ bool l_connected(const CDB_ATOM_OTERM* oterm) { return oterm != nullptr && cdb_i
 bool CPLL_GEN6::create_atom_cells()
 {
     int count = 0;
-    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false),
-         end = CDB_ATOM_ITERATOR<false>::end(m_netlist);
-         it != end; ++it) {
-        CDB_ATOM_NODE* atom = *it;
-        if (!atom->is_iopll())
-            continue;
+    for (CDB_ATOM_NODE* atom : iopll_atoms()) {
         const FPP_SYMBOL type = PCC::trans<CDB_ATOM_BASIC_TYPE>(atom->get_basic_type());
         ++count;
         create_cell(type, atom);
@@ -148,12 +143,7 @@ void CPLL_GEN6::add_pll_requirements(CDB_ATOM_NODE* pll)
 
 void CPLL_GEN6::create_useable_requirements_for_all_ioplls()
 {
-    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false),
-         end = CDB_ATOM_ITERATOR<false>::end(m_netlist);
-         it != end; ++it) {
-        CDB_ATOM_NODE* atom = *it;
-        if (!atom->is_iopll())
-            continue;
+    for (CDB_ATOM_NODE* atom : iopll_atoms()) {
         FPP_CELL* pll_cell = m_fpp_design != nullptr ? m_fpp_design->cell_with_payload(atom->get_id()) : nullptr;
         if (pll_cell == nullptr)
             l_internal_error("pll_cell != NULL", __LINE__);

@@ -113,6 +113,20 @@ struct OUTPUT_CANDIDATES {
 
 } // namespace
 
+std::vector<CDB_ATOM_NODE*> CPLL_GEN6::iopll_atoms() const
+{
+    std::vector<CDB_ATOM_NODE*> plls;
+    if (m_netlist == nullptr)
+        return plls;
+    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false),
+         end = CDB_ATOM_ITERATOR<false>::end(m_netlist);
+         it != end; ++it) {
+        if ((*it)->is_iopll())
+            plls.push_back(*it);
+    }
+    return plls;
+}
+
 // ---- Stages ----
 
 bool CPLL_GEN6::netlist_legalize_without_design()
@@ -144,12 +158,7 @@ bool CPLL_GEN6::netlist_read_assignments()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::netlist_read_assignments");
     bool result = true;
-    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false),
-         end = CDB_ATOM_ITERATOR<false>::end(m_netlist);
-         it != end; ++it) {
-        CDB_ATOM_NODE* pll = *it;
-        if (!pll->is_iopll())
-            continue;
+    for (CDB_ATOM_NODE* pll : iopll_atoms()) {
         CDB_ATOM_NODE* driver = get_pll_refclk_driver(pll);
         // The first failing check ends this PLL's checks; the next PLL is checked all the same.
         const bool legal = iopll_driven_by_core_refclk_check(pll, driver) &&
@@ -227,14 +236,9 @@ std::vector<CDB_ATOM_OTERM*> CPLL_GEN6::pll_outclks_used(CDB_ATOM_NODE* pll)
 
 void CPLL_GEN6::insert_wireluts_on_all_iopll_outclks()
 {
-    // The new atoms are appended to the output buffers' netlists: the running walk stays valid and
-    // passes them over (they are no I/O PLLs).
-    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false),
-         end = CDB_ATOM_ITERATOR<false>::end(m_netlist);
-         it != end; ++it) {
-        CDB_ATOM_NODE* pll = *it;
-        if (!pll->is_iopll())
-            continue;
+    // The PLLs are taken before the first LUT is made: the new atoms are no I/O PLLs anyway.
+    for (CDB_ATOM_NODE* pll : iopll_atoms()) {
+        // A PLL without the count has no output clock to look at (as with a count of 0).
         int outputs = 0;
         cga_current_interface()->get_int_data(pll, k_outclk_count_param, &outputs);
         if (outputs <= 0)

@@ -189,9 +189,10 @@ void l_move_output(AMM_ATOM_MOD_UTILITY* amm, CDB_ATOM_NODE* atom, DB_OUTPUT_POR
     amm->move_connections(atom, port, from, atom, port, to, false);
     CDB_ATOM_OTERM* old_oterm = oterm;
     amm->prepare_named_output(&old_oterm, atom, port, from, oterm_name);
-    l_debug(KESTAVON::fmt_sprintf("CPLL_GEN6: Moved %s of IOPLL %d from counter %u to %u",
-                                  dsym_enum_to_string(port).c_str(), static_cast<int>(atom->get_id()),
-                                  static_cast<unsigned>(from), static_cast<unsigned>(to)));
+    const std::string port_name = dsym_enum_to_string(port);
+    l_debug(KESTAVON::fmt_sprintf("CPLL_GEN6: Moved IOPLL %d oterm %s[%u] to %s[%u]", static_cast<int>(atom->get_id()),
+                                  port_name.c_str(), static_cast<unsigned>(from), port_name.c_str(),
+                                  static_cast<unsigned>(to)));
 }
 
 } // namespace
@@ -512,8 +513,9 @@ bool CPLL_GEN6::merge_atoms_after_placement()
         l_internal_error("log_db", __LINE__);
     l_debug(KESTAVON::fmt_sprintf("Log DB has %d entries", static_cast<int>(log_db->size())));
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr;
     const DEV_ELEMENT_DESC* element =
-        device != nullptr ? device->get_basic_info()->get_element_by_enum(DEV_ELEMENT_IOPLL) : nullptr;
+        basic_info != nullptr ? basic_info->get_element_by_enum(DEV_ELEMENT_IOPLL) : nullptr;
     const std::string element_text = element != nullptr ? element->get_string_data(2) : "";
     for (const LOGDB_ENTRY& entry : log_db->entries())
         if (entry.kind == k_merge_log_entry_kind && entry.element == element_text)

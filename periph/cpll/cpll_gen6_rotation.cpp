@@ -20,7 +20,9 @@
 #include <pcc/pcc_lutmask_remap_util.h>
 #include <pcc/pcc_translator.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,25 +106,48 @@ void l_check_iopll(const CDB_ATOM_NODE* iopll, int line)
         l_internal_error("iopll->is_iopll()", line);
 }
 
+// The value of source parameter `id` that a move may have to follow, read into the holder of its
+// enumeration; none when either end of the move has no driving atom (nothing to follow then).
+template <typename ENUM>
+std::optional<int> l_source_to_follow(const CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id,
+                                      const AMM_CONNECTION& old_connection, const AMM_CONNECTION& new_connection,
+                                      const char* valid_text)
+{
+    l_check_iopll(iopll, __LINE__);
+    if (old_connection.src_atom == nullptr || new_connection.src_atom == nullptr)
+        return std::nullopt;
+    ZTL_ENUM_TYPE<ENUM> holder;
+    if (!cga_current_interface()->get_enum_data(iopll, id, &holder))
+        l_internal_error(valid_text, __LINE__);
+    return holder.get_int_value();
+}
+
+// Writes the source value that names the new port or counter; a move onto one that no value names
+// is a broken expectation.
+void l_write_source(const CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id, int value, int invalid,
+                    const char* invalid_text)
+{
+    if (value == invalid)
+        l_internal_error(invalid_text, __LINE__);
+    cga_current_interface()->set_enum_data(iopll, id, value);
+}
+
 void on_iopll_update_pll_refclk_select_clkin_parameter(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id,
                                                         const AMM_CONNECTION& old_connection,
                                                         const AMM_CONNECTION& new_connection)
 {
-    l_check_iopll(iopll, __LINE__);
-    if (old_connection.src_atom == nullptr || new_connection.src_atom == nullptr)
+    const std::optional<int> source = l_source_to_follow<CDB_IOPLL_PLL_CLKIN_0_SRC_ENUM>(
+        iopll, id, old_connection, new_connection, "clkin_src_enum_valid");
+    if (!source)
         return;
-    ZTL_ENUM_TYPE<CDB_IOPLL_PLL_CLKIN_0_SRC_ENUM> holder;
-    if (!cga_current_interface()->get_enum_data(iopll, id, &holder))
-        l_internal_error("clkin_src_enum_valid", __LINE__);
     DB_INPUT_PORT_TYPE port = DB_IPORT_MAX;
     unsigned short index = 0;
-    CPLL_GEN6::get_pll_refclk_select_clkin_src_iport_and_index(holder.get_int_value(), &port, &index);
+    CPLL_GEN6::get_pll_refclk_select_clkin_src_iport_and_index(*source, &port, &index);
     if (port != old_connection.iport_type || index != old_connection.iport_index)
         return;
-    const int value = CPLL_GEN6::get_pll_refclk_select_clkin_src_enum(new_connection.iport_type, new_connection.iport_index);
-    if (value == CDB_IOPLL_PLL_CLKIN_0_SRC_INVALID)
-        l_internal_error("clkin_src_enum != CDB_IOPLL_PLL_CLKIN_0_SRC_INVALID", __LINE__);
-    cga_current_interface()->set_enum_data(iopll, id, value);
+    l_write_source(iopll, id,
+                   CPLL_GEN6::get_pll_refclk_select_clkin_src_enum(new_connection.iport_type, new_connection.iport_index),
+                   CDB_IOPLL_PLL_CLKIN_0_SRC_INVALID, "clkin_src_enum != CDB_IOPLL_PLL_CLKIN_0_SRC_INVALID");
 }
 
 // The DLL's input sources are the four dedicated reference-clock inputs only: a move that starts
@@ -131,14 +156,12 @@ void on_iopll_update_pll_dll_iport_parameter(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA
                                              const AMM_CONNECTION& old_connection,
                                              const AMM_CONNECTION& new_connection)
 {
-    l_check_iopll(iopll, __LINE__);
-    if (old_connection.src_atom == nullptr || new_connection.src_atom == nullptr)
+    const std::optional<int> source =
+        l_source_to_follow<CDB_IOPLL_DLL_SRC_ENUM>(iopll, id, old_connection, new_connection, "dll_src_enum_valid");
+    if (!source)
         return;
-    ZTL_ENUM_TYPE<CDB_IOPLL_DLL_SRC_ENUM> holder;
-    if (!cga_current_interface()->get_enum_data(iopll, id, &holder))
-        l_internal_error("dll_src_enum_valid", __LINE__);
     unsigned short index = 0;
-    if (!CPLL_GEN6::get_pll_dll_iport_src_index(holder.get_int_value(), &index))
+    if (!CPLL_GEN6::get_pll_dll_iport_src_index(*source, &index))
         return;
     if (old_connection.iport_type != k_refclk_iport || index != old_connection.iport_index)
         return;
@@ -148,53 +171,47 @@ void on_iopll_update_pll_dll_iport_parameter(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA
                                       static_cast<unsigned>(new_connection.iport_index)));
         return;
     }
-    const int value = CPLL_GEN6::get_pll_dll_iport_src_enum(new_connection.iport_index);
-    if (value == CDB_IOPLL_DLL_SRC_INVALID)
-        l_internal_error("dll_src_enum != CDB_IOPLL_DLL_SRC_INVALID", __LINE__);
-    cga_current_interface()->set_enum_data(iopll, id, value);
+    l_write_source(iopll, id, CPLL_GEN6::get_pll_dll_iport_src_enum(new_connection.iport_index),
+                   CDB_IOPLL_DLL_SRC_INVALID, "dll_src_enum != CDB_IOPLL_DLL_SRC_INVALID");
+}
+
+// A source that names a counter (external clock, DLL) follows the counter of a moved output.
+template <typename ENUM>
+void l_follow_counter_source(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id, const AMM_CONNECTION& old_connection,
+                             const AMM_CONNECTION& new_connection, bool (*to_index)(int, unsigned short*),
+                             int (*to_enum)(unsigned short), int invalid, const char* valid_text,
+                             const char* invalid_text)
+{
+    const std::optional<int> source = l_source_to_follow<ENUM>(iopll, id, old_connection, new_connection, valid_text);
+    if (!source)
+        return;
+    unsigned short index = 0;
+    if (!to_index(*source, &index))
+        return;
+    if (index != CPLL_GEN6::get_pll_outclk_src_index(old_connection.oport_type, old_connection.oport_index))
+        return;
+    l_write_source(iopll, id,
+                   to_enum(CPLL_GEN6::get_pll_outclk_src_index(new_connection.oport_type, new_connection.oport_index)),
+                   invalid, invalid_text);
 }
 
 void on_iopll_update_pll_extclk_parameter(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id, const AMM_CONNECTION& old_connection,
                                           const AMM_CONNECTION& new_connection)
 {
-    l_check_iopll(iopll, __LINE__);
-    if (old_connection.src_atom == nullptr || new_connection.src_atom == nullptr)
-        return;
-    ZTL_ENUM_TYPE<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM> holder;
-    if (!cga_current_interface()->get_enum_data(iopll, id, &holder))
-        l_internal_error("extclk_src_enum_valid", __LINE__);
-    unsigned short index = 0;
-    if (!CPLL_GEN6::get_pll_extclk_src_index(holder.get_int_value(), &index))
-        return;
-    if (index != CPLL_GEN6::get_pll_outclk_src_index(old_connection.oport_type, old_connection.oport_index))
-        return;
-    const int value = CPLL_GEN6::get_pll_extclk_src_enum(
-        CPLL_GEN6::get_pll_outclk_src_index(new_connection.oport_type, new_connection.oport_index));
-    if (value == CDB_IOPLL_EXTCLK_CNT_SRC_INVALID)
-        l_internal_error("extclk_src_enum != CDB_IOPLL_EXTCLK_CNT_SRC_INVALID", __LINE__);
-    cga_current_interface()->set_enum_data(iopll, id, value);
+    l_follow_counter_source<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(
+        iopll, id, old_connection, new_connection, CPLL_GEN6::get_pll_extclk_src_index,
+        CPLL_GEN6::get_pll_extclk_src_enum, CDB_IOPLL_EXTCLK_CNT_SRC_INVALID, "extclk_src_enum_valid",
+        "extclk_src_enum != CDB_IOPLL_EXTCLK_CNT_SRC_INVALID");
 }
 
 void on_iopll_update_pll_dll_oport_parameter(CDB_ATOM_NODE* iopll, CGA_ENUM_DATA_ENUM id,
                                              const AMM_CONNECTION& old_connection,
                                              const AMM_CONNECTION& new_connection)
 {
-    l_check_iopll(iopll, __LINE__);
-    if (old_connection.src_atom == nullptr || new_connection.src_atom == nullptr)
-        return;
-    ZTL_ENUM_TYPE<CDB_IOPLL_DLL_SRC_ENUM> holder;
-    if (!cga_current_interface()->get_enum_data(iopll, id, &holder))
-        l_internal_error("dll_src_enum_valid", __LINE__);
-    unsigned short index = 0;
-    if (!CPLL_GEN6::get_pll_dll_oport_src_index(holder.get_int_value(), &index))
-        return;
-    if (index != CPLL_GEN6::get_pll_outclk_src_index(old_connection.oport_type, old_connection.oport_index))
-        return;
-    const int value = CPLL_GEN6::get_pll_dll_oport_src_enum(
-        CPLL_GEN6::get_pll_outclk_src_index(new_connection.oport_type, new_connection.oport_index));
-    if (value == CDB_IOPLL_DLL_SRC_INVALID)
-        l_internal_error("dll_src_enum != CDB_IOPLL_DLL_SRC_INVALID", __LINE__);
-    cga_current_interface()->set_enum_data(iopll, id, value);
+    l_follow_counter_source<CDB_IOPLL_DLL_SRC_ENUM>(iopll, id, old_connection, new_connection,
+                                                    CPLL_GEN6::get_pll_dll_oport_src_index,
+                                                    CPLL_GEN6::get_pll_dll_oport_src_enum, CDB_IOPLL_DLL_SRC_INVALID,
+                                                    "dll_src_enum_valid", "dll_src_enum != CDB_IOPLL_DLL_SRC_INVALID");
 }
 
 void on_iopll_update_pll_outclks_parameter(CDB_ATOM_NODE* atom, const AMM_CONNECTION& old_connection,
@@ -275,9 +292,9 @@ void l_check_rotated_oterm(const AMM_CONNECTION& old_connection, const AMM_CONNE
 }
 
 // The look-up tables fed by a counter that moved follow it.
-void l_remap_lutmasks(const AMM_CONNECTION& new_connection, const AMM_CONNECTION& third_connection,
-                      AMM_ATOM_MOD_UTILITY* amm, std::multimap<unsigned, PCC_ROTATED_PLL_OUTPUT_COUNTER_STRUCT>& map,
-                      DEV_FAMILY_ENUM family)
+void l_remap_lutmasks(CDB_ATOM_NODE* iopll, const AMM_CONNECTION& new_connection,
+                      const AMM_CONNECTION& third_connection, AMM_ATOM_MOD_UTILITY* amm,
+                      std::multimap<unsigned, PCC_ROTATED_PLL_OUTPUT_COUNTER_STRUCT>& map, DEV_FAMILY_ENUM family)
 {
     if (third_connection.oport_type != new_connection.oport_type ||
         third_connection.oport_index == new_connection.oport_index)
@@ -288,7 +305,7 @@ void l_remap_lutmasks(const AMM_CONNECTION& new_connection, const AMM_CONNECTION
                                   static_cast<unsigned>(third_connection.oport_index),
                                   l_port_name(new_connection.oport_type).c_str(),
                                   static_cast<unsigned>(new_connection.oport_index)));
-    PCC_LUTMASK_REMAP_UTIL::post_process_pll_output_counter_remap_lut_op(amm, &map, new_connection.src_atom, nullptr,
+    PCC_LUTMASK_REMAP_UTIL::post_process_pll_output_counter_remap_lut_op(amm, &map, iopll, nullptr,
                                                                         third_connection.oport_index,
                                                                         new_connection.oport_index, family);
 }
@@ -307,7 +324,7 @@ void on_iopll_rotate_oterm_of_pll_outclks(const AMM_CONNECTION& old_connection, 
         l_internal_error("old_connection.oport_type == new_connection.oport_type", __LINE__);
     CDB_ATOM_NODE* iopll = old_connection.src_atom;
     on_iopll_update_pll_outclks_parameter(iopll, old_connection, new_connection, info, count);
-    l_remap_lutmasks(new_connection, third_connection, amm, rotated_counter_map, family);
+    l_remap_lutmasks(iopll, new_connection, third_connection, amm, rotated_counter_map, family);
     on_iopll_update_pll_extclk_parameter(iopll, k_extclk_cnt_src_0, old_connection, new_connection);
     on_iopll_update_pll_extclk_parameter(iopll, k_extclk_cnt_src_1, old_connection, new_connection);
     on_iopll_update_pll_dll_oport_parameter(iopll, k_dll_src, old_connection, new_connection);
@@ -325,7 +342,7 @@ void on_iopll_rotate_oterm_of_pll_outclks_a2c(const AMM_CONNECTION& old_connecti
     (void)info;
     (void)count;
     l_check_rotated_oterm(old_connection, new_connection);
-    l_remap_lutmasks(new_connection, third_connection, amm, rotated_counter_map, family);
+    l_remap_lutmasks(old_connection.src_atom, new_connection, third_connection, amm, rotated_counter_map, family);
 }
 
 // The I/O PLL locations of the device model, in the model's order.
@@ -394,7 +411,10 @@ unsigned short CPLL_GEN6::get_pll_outclk_src_index(DB_OUTPUT_PORT_TYPE port, uns
     return 0;
 }
 
-bool CPLL_GEN6::get_pll_extclk_src_index(int value, unsigned short* index)
+namespace {
+
+// External-clock and DLL sources 0 to 8 name the counter of the same number.
+bool l_counter_source_index(int value, unsigned short* index)
 {
     if (value >= 0 && value < k_num_counters) {
         *index = static_cast<unsigned short>(value);
@@ -402,26 +422,33 @@ bool CPLL_GEN6::get_pll_extclk_src_index(int value, unsigned short* index)
     }
     *index = 0;
     return false;
+}
+
+int l_counter_source_enum(unsigned short index, int invalid)
+{
+    return index < k_num_counters ? static_cast<int>(index) : invalid;
+}
+
+} // namespace
+
+bool CPLL_GEN6::get_pll_extclk_src_index(int value, unsigned short* index)
+{
+    return l_counter_source_index(value, index);
 }
 
 int CPLL_GEN6::get_pll_extclk_src_enum(unsigned short index)
 {
-    return index < k_num_counters ? static_cast<int>(index) : CDB_IOPLL_EXTCLK_CNT_SRC_INVALID;
+    return l_counter_source_enum(index, CDB_IOPLL_EXTCLK_CNT_SRC_INVALID);
 }
 
 bool CPLL_GEN6::get_pll_dll_oport_src_index(int value, unsigned short* index)
 {
-    if (value >= 0 && value < k_num_counters) {
-        *index = static_cast<unsigned short>(value);
-        return true;
-    }
-    *index = 0;
-    return false;
+    return l_counter_source_index(value, index);
 }
 
 int CPLL_GEN6::get_pll_dll_oport_src_enum(unsigned short index)
 {
-    return index < k_num_counters ? static_cast<int>(index) : CDB_IOPLL_DLL_SRC_INVALID;
+    return l_counter_source_enum(index, CDB_IOPLL_DLL_SRC_INVALID);
 }
 
 bool CPLL_GEN6::get_pll_dll_iport_src_index(int value, unsigned short* index)
@@ -551,31 +578,29 @@ void CPLL_GEN6::create_port_rotators_for_pll_outputs(DB_OUTPUT_PORT_TYPE port, i
     }
 }
 
-bool CPLL_GEN6::rotate_iterms()
+namespace {
+
+// Rotates (or resets) each rotator in order; the first that answers false ends the walk.
+bool l_rotate_all(const std::vector<PCC_PORT_ROTATION_UTIL*>& rotators)
 {
-    for (PCC_PORT_ROTATION_UTIL* rotator : m_iterm_port_rotators)
-        if (!rotator->rotate(false))
-            return false;
-    return true;
+    return std::all_of(rotators.begin(), rotators.end(),
+                       [](PCC_PORT_ROTATION_UTIL* rotator) { return rotator->rotate(false); });
 }
 
-bool CPLL_GEN6::rotate_oterms()
+bool l_reset_all(const std::vector<PCC_PORT_ROTATION_UTIL*>& rotators)
 {
-    for (PCC_PORT_ROTATION_UTIL* rotator : m_oterm_port_rotators)
-        if (!rotator->rotate(false))
-            return false;
-    return true;
+    return std::all_of(rotators.begin(), rotators.end(), [](PCC_PORT_ROTATION_UTIL* rotator) { return rotator->reset(); });
 }
+
+} // namespace
+
+bool CPLL_GEN6::rotate_iterms() { return l_rotate_all(m_iterm_port_rotators); }
+
+bool CPLL_GEN6::rotate_oterms() { return l_rotate_all(m_oterm_port_rotators); }
 
 bool CPLL_GEN6::reset_port_rotators(bool skip_oterm_rotators)
 {
-    for (PCC_PORT_ROTATION_UTIL* rotator : m_iterm_port_rotators)
-        if (!rotator->reset())
-            return false;
-    if (skip_oterm_rotators)
-        return true;
-    for (PCC_PORT_ROTATION_UTIL* rotator : m_oterm_port_rotators)
-        if (!rotator->reset())
-            return false;
-    return true;
+    if (!l_reset_all(m_iterm_port_rotators))
+        return false;
+    return skip_oterm_rotators || l_reset_all(m_oterm_port_rotators);
 }

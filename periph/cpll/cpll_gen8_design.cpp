@@ -96,13 +96,13 @@ const PROMOTION_RULE_ROW k_promotion_rules[] = {
     {k_no_oport, k_no_element, k_core_refclk_iport, k_iopll_element, false, false},
 };
 
-// An enum field of the atom, 0 when it cannot be read.
+// An enum field of the atom, `unreadable` when it cannot be read.
 template <typename ENUM>
-int l_enum_or_zero(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM field)
+int l_enum_or(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM field, int unreadable = 0)
 {
     ZTL_ENUM_TYPE<ENUM> value;
     if (!cga_current_interface()->get_enum_data(atom, field, &value))
-        return 0;
+        return unreadable;
     return value.get_int_value();
 }
 
@@ -168,7 +168,7 @@ void CPLL_GEN8::add_clock_promotion_to_other_fanouts_of_refclk()
         CDB_ATOM_NODE* atom = *it;
         if (!atom->is_iopll())
             continue;
-        if (l_enum_or_zero<CDB_IOPLL_PROT_MODE_ENUM>(atom, CGA_ENUM_PROT_MODE) != k_protocol_mode_refclk_fanout)
+        if (l_enum_or<CDB_IOPLL_PROT_MODE_ENUM>(atom, CGA_ENUM_PROT_MODE) != k_protocol_mode_refclk_fanout)
             continue;
         const CDB_ATOM_ITERM* cascade_in = atom->get_input_term_by_type(k_cascade_iport, 0);
         if (cascade_in == nullptr)
@@ -243,21 +243,17 @@ void CPLL_GEN8::add_location_type_requirements(CDB_ATOM_NODE* pll)
     else
         l_internal_error("Only PLL types CENTER and TOP_BOTTOM are currently supported", __LINE__);
 
-    const int mode = l_enum_or_zero<CDB_IOPLL_FEEDBACK_ENUM>(pll, CGA_ENUM_IOPLL_FEEDBACK);
+    const int mode = l_enum_or<CDB_IOPLL_FEEDBACK_ENUM>(pll, CGA_ENUM_IOPLL_FEEDBACK);
     const bool normal_or_ss = mode == 0 || mode == 1 || mode == 7 || mode == 8;
     if (normal_or_ss && !cfg_is_on("cpll_allow_mpfe_adjacent_core_feedback", false))
         require(m_normal_ss_feedback_sym, FPP_VAL());
 
     // A source that cannot be read says nothing about the counter: taken as not in use, so that
     // the PLL does not claim the feedback path it shares with its IO96 block's other PLL.
-    const auto extclk_source = [pll](CGA_ENUM_DATA_ENUM field) {
-        ZTL_ENUM_TYPE<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM> value;
-        if (!cga_current_interface()->get_enum_data(pll, field, &value))
-            return k_extclk_source_unused;
-        return value.get_int_value();
-    };
-    const int e0 = extclk_source(CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_0);
-    const int e1 = extclk_source(CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_1);
+    const int e0 =
+        l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_0, k_extclk_source_unused);
+    const int e1 =
+        l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_1, k_extclk_source_unused);
     if (mode == 2 || mode == 3 || e0 != k_extclk_source_unused || e1 != k_extclk_source_unused)
         require(m_zdb_ext_feedback_sym, type == k_type_fabric ? m_zdb_ext_fbr_sym : m_zdb_ext_io_sym);
 }
@@ -343,7 +339,9 @@ void CPLL_GEN8::user_error(const FPP_FAILED_CONSTRAINT& constraint, FPP_MSG_OVER
     const std::string cell_name = constraint.cell != nullptr ? constraint.cell->user_cname(false) : "";
     if (constraint.symbol == refclk_pin)
         override_message = MSG_CPLL::E::REFCLK_TIED_TO_NONDEDICATED_PIN_GUI(cell_name);
-    if (constraint.symbol == m_normal_ss_feedback_sym && constraint.locations.size() == 1)
+    // A set holding only the null location names no location: nothing to say about it.
+    if (constraint.symbol == m_normal_ss_feedback_sym && constraint.locations.size() == 1 &&
+        *constraint.locations.begin() != nullptr)
         override_message = MSG_CPLL::E::UNAVAILABLE_IOPLL_FEATURE_AT_LOCATION(
             cell_name, (*constraint.locations.begin())->name(), "Normal or Source Synchronous Compensation");
 }

@@ -41,12 +41,23 @@ constexpr int k_swap_everything_base_device = 590;
 
 using INPUT_PORT = std::pair<DB_INPUT_PORT_TYPE, unsigned short>;
 
+// The reference-clock inputs that rotate, 3164[0..3]; the position of each is the clock-input
+// selector value that stands for it.
+std::vector<INPUT_PORT> l_refclk_ports()
+{
+    std::vector<INPUT_PORT> ports;
+    for (unsigned short i = 0; i < k_num_refclk_inputs; ++i)
+        ports.emplace_back(k_refclk_iport, i);
+    return ports;
+}
+
 // Which clock-input selector value stands for which reference-clock input.
 std::map<INPUT_PORT, int> l_iopll_refclk_rotation_map()
 {
     std::map<INPUT_PORT, int> map;
-    for (unsigned short i = 0; i < k_num_refclk_inputs; ++i)
-        map.emplace(INPUT_PORT(k_refclk_iport, i), i);
+    const std::vector<INPUT_PORT> ports = l_refclk_ports();
+    for (size_t i = 0; i < ports.size(); ++i)
+        map.emplace(ports[i], static_cast<int>(i));
     return map;
 }
 
@@ -124,9 +135,7 @@ void CPLL_GEN8::create_port_rotators()
 {
     if (m_fpp_device == nullptr)
         l_internal_error("m_fpp_device != NULL", __LINE__);
-    std::vector<INPUT_PORT> ports;
-    for (unsigned short i = 0; i < k_num_refclk_inputs; ++i)
-        ports.emplace_back(k_refclk_iport, i);
+    const std::vector<INPUT_PORT> ports = l_refclk_ports();
     for (FPP_LOCATION* location : m_fpp_device->get_locations(iopll_type()))
         create_input_port_rotators(ports, location);
 }

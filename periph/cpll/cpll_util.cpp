@@ -68,6 +68,18 @@ bool is_io96_reftree_balanced(unsigned gid, DYGR_PLACE_INFO* place_info)
     return info != nullptr && info->get_instance_name().starts_with("XREFTREE");
 }
 
+bool is_any_pll(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_iopll() || atom->is_cdr_pll() || atom->is_fractional_pll() || atom->is_xcvr_pll() ||
+           atom->is_hps_pll();
+}
+
+bool is_clock_pass_through(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_clkbuf() || atom->is_refclk_input() || atom->is_clk_gate() || atom->is_clk_mux() ||
+           atom->is_clk_divider();
+}
+
 bool is_extclk_enabled(int n, CDB_ATOM_NODE* pll)
 {
     if (n < 0 || n > 1 || pll == nullptr)

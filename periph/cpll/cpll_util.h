@@ -113,6 +113,13 @@ bool is_gid_io96b_pll(unsigned gid, const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hiera
 // validity test; a gid without sub-block information answers false). Same flavour checks.
 bool is_io96_reftree_balanced(unsigned gid, DYGR_PLACE_INFO* place_info);
 
+// Atom kinds of the searches between PLLs, shared by the netlist checks and the atom-legality
+// plug-in. is_any_pll: a PLL of any kind (I/O, CDR, fractional, transceiver or HPS PLL).
+// is_clock_pass_through: an atom a clock passes through unchanged on its way from one PLL to
+// another (clock buffer, reference-clock input, clock gate, clock multiplexer or divider).
+bool is_any_pll(const CDB_ATOM_NODE* atom);
+bool is_clock_pass_through(const CDB_ATOM_NODE* atom);
+
 // Whether external clock output n of a dynamic PLL atom is in use: its source parameter
 // "OUT_CLK_EXTERNAL_<n>_SOURCE" is neither "..._UNUSED" nor "..._FBCLK". False, reading nothing,
 // for n outside 0..1 and for a null atom.

@@ -105,19 +105,6 @@ CDB_ATOM_OTERM* l_driving_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE po
     return term->get_source(CDB_TRAVERSE_HIERARCHY);
 }
 
-bool l_is_any_pll(const CDB_ATOM_NODE* atom)
-{
-    return atom->is_iopll() || atom->is_cdr_pll() || atom->is_fractional_pll() || atom->is_xcvr_pll() ||
-           atom->is_hps_pll();
-}
-
-// Atoms a clock passes through on its way downstream to another PLL.
-bool l_is_downstream_pass_through(const CDB_ATOM_NODE* atom)
-{
-    return atom->is_clkbuf() || atom->is_refclk_input() || atom->is_clk_gate() || atom->is_clk_mux() ||
-           atom->is_clk_divider();
-}
-
 // Atoms a reference clock comes through from an upstream PLL.
 bool l_is_upstream_pass_through(const CDB_ATOM_NODE* atom) { return atom->is_clkbuf() || atom->is_refclk_input(); }
 
@@ -302,15 +289,11 @@ bool core_cascade_outclk_connectivity_check(CDB_ATOM_NODE* pll)
         return true;
 
     auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
-        ATOMS next;
-        if (!found.empty() || !l_is_downstream_pass_through(atom))
-            return next;
-        for (const CDB_ATOM_OTERM* term : atom->oterms())
-            CUT_ATOM_UTIL::get_atoms_via_atom_oterm(next, atom, term->get_port_type(), term->get_port_index(), nullptr,
-                                                    CDB_TRAVERSE_HIERARCHY);
-        return next;
+        if (!found.empty() || !CPLL_UTIL::is_clock_pass_through(atom))
+            return ATOMS();
+        return CUT_ATOM_UTIL::EXPLORE_OTERM()(atom);
     };
-    auto collect = [](const ATOMS& path, ATOMS& found) { l_insert_front(path, found, l_is_any_pll); };
+    auto collect = [](const ATOMS& path, ATOMS& found) { l_insert_front(path, found, CPLL_UTIL::is_any_pll); };
     const ATOMS found = l_search(start, collect, expand);
 
     for (const CDB_ATOM_NODE* downstream : found) {

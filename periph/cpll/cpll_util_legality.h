@@ -21,8 +21,9 @@
 // Checks (internal errors, tag "CPLL", source periph/cpll/cpll_util_legality): a null PLL where
 // the check needs one ("atom"), a port name the host does not know as a port kind
 // ("this->is_initialized()"), a pad check on an atom that is no pad ("Atom is not a pad atom"),
-// a clock-pin buffer without its pad ("Could not find pad atom from buffer"), and no current
-// device for a pad check ("DMGR_UTILITY::get_current_device() != NULL").
+// a clock-pin buffer without its pad ("Could not find pad atom from buffer"), no current
+// device for a pad check ("DMGR_UTILITY::get_current_device() != NULL"), and no placed design
+// for the fabric cascade check ("fpp_design != NULL").
 #pragma once
 
 #include <cdb/cdb_atom_node.h>

@@ -3,6 +3,7 @@
 #include "atom_legality_test_support.h"
 
 #include "cpll_atom_legality_plugin.h"
+#include "cpll_util.h"
 
 #include <cut/cut_atom_legality.h>
 #include <gen/gen_module.h>
@@ -59,6 +60,38 @@ TEST_F(ATOM_LEGALITY_TEST, AnyOtherTypeHandedToThePluginIsTreatedAsAPhase2Pll)
     EXPECT_EQ(rules_run(), (std::vector<std::string>{
                                "CUT_ATOM_MUST_HAVE_FANOUT_LEGALITY_RULE other fan-out = fail",
                                "CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE other DB_OPORT_OUT_CLK_CASCADE[0..65535] = pass"}));
+}
+
+// ---- The atom kinds the searches share with the netlist checks ----
+
+TEST_F(ATOM_LEGALITY_TEST, PllKindsAndPassThroughAtomsOfTheSearches)
+{
+    struct CASE {
+        unsigned type;
+        bool any_pll;
+        bool pass_through;
+    };
+    // PLLs: I/O, CDR and fractional PLLs and two further kinds (transceiver and HPS PLLs); the
+    // logical PLL and the ATT CDR PLL count only as other clock sources of the reference-source
+    // rule. Pass-through: clock buffers, reference-clock inputs, clock gates and two further kinds
+    // (clock multiplexers and dividers).
+    const CASE cases[] = {
+        {CDB_ATOM_SOLVANY_IOPLL_ENUM, true, false},    {CDB_ATOM_TAMBERLIN_IOPLL_ENUM, true, false},
+        {CDB_ATOM_ORDANE_PH2_IOPLL_ENUM, true, false}, {CDB_ATOM_CDR_PLL_ENUM, true, false},
+        {CDB_ATOM_FRACTIONAL_PLL_ENUM, true, false},   {CDB_ATOM_XCVR_PLL_ENUM, true, false},
+        {CDB_ATOM_HPS_PLL_ENUM, true, false},          {CDB_ATOM_SOLVANY_LOGICAL_PLL_ENUM, false, false},
+        {CDB_ATOM_ATT_CDR_PLL_ENUM, false, false},     {CDB_ATOM_CLKBUF_ENUM, false, true},
+        {CDB_ATOM_REFCLK_INPUT_ENUM, false, true},     {CDB_ATOM_CLK_GATE_ENUM, false, true},
+        {CDB_ATOM_CLK_MUX_ENUM, false, true},          {CDB_ATOM_CLK_DIVIDER_ENUM, false, true},
+        {CDB_ATOM_IO_IBUF_ENUM, false, false},         {CDB_ATOM_LCELL_COMB_ENUM, false, false},
+        {CDB_ATOM_INTERNAL_OSCILLATOR_ENUM, false, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CDB_ATOM_NODE* a = atom(c.type, "a" + std::to_string(c.type));
+        EXPECT_EQ(CPLL_UTIL::is_any_pll(a), c.any_pll);
+        EXPECT_EQ(CPLL_UTIL::is_clock_pass_through(a), c.pass_through);
+    }
 }
 
 // ---- Dispatch: which rules run ----

@@ -247,6 +247,34 @@ TEST(CpllGen6Connectivity, AlterPllConnectivityRunsAllThreeChanges)
     EXPECT_EQ(l_driver(tree_a, DB_IPORT_LVDS_CLK_IN), primary->get_output_term_by_type(k_loaden, 1));
 }
 
+TEST(CpllGen6Connectivity, TheCountersOfAnLvdsChangeComeFromItsPortKind)
+{
+    const settings_scope settings(k_on);
+    rotation_bench r;
+    r.device_stages();
+    CDB_ATOM_NODE* primary = r.add_pll("primary", {0});
+    r.place(primary, r.pll_location(0, 0), 1);
+    expect_internal_error([&] { r.bench.pll->alter_pll_lvdsclks_connectivity(k_outclk, 2, false); },
+                          "Unsupported output type");
+}
+
+TEST(CpllGen6Connectivity, APrimaryWithoutCounterFlagsIsAnInternalError)
+{
+    const settings_scope settings(k_on);
+    rotation_bench r;
+    r.device_stages();
+    CDB_ATOM_NODE* bare = r.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "bare");   // no "iopll_c<n>_out_en"
+    CDB_ATOM_NODE* other = r.add_pll("other", {1});
+    CDB_ATOM_NODE* buf_a = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "buf_a");
+    CDB_ATOM_NODE* buf_b = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "buf_b");
+    r.bench.netlist.connect(bare, k_outclk, 1, buf_a, DB_IPORT_CLKIN, 0);
+    r.bench.netlist.connect(other, k_outclk, 1, buf_b, DB_IPORT_CLKIN, 0);
+    r.place(bare, r.pll_location(0, 0), 2);
+    r.place(other, r.pll_location(0, 0), 2);
+    expect_internal_error([&] { r.bench.pll->alter_pll_outclks_connectivity(k_outclk, 9); }, "bool_valid");
+    expect_internal_error([&] { r.bench.pll->alter_pll_lvdsclks_connectivity(k_lvds, 2, true); }, "bool_valid");
+}
+
 // ---- The stage with the change on ----
 
 TEST(CpllGen6Connectivity, AfterAChangeTheOutputRotatorsNeitherResetNorRun)
@@ -274,6 +302,43 @@ TEST(CpllGen6Connectivity, AfterAChangeTheOutputRotatorsNeitherResetNorRun)
     EXPECT_EQ(enum_param(a, 56376), 8);
     EXPECT_EQ(l_driver(buf_a, DB_IPORT_CLKIN), a->get_output_term_by_type(k_outclk, 1));
     EXPECT_EQ(l_driver(buf_b, DB_IPORT_CLKIN), b->get_output_term_by_type(k_outclk, 4));
+}
+
+// The output rotators of a PLL the editor may not change cannot reset: the stage tells whether
+// they were asked to. The device has no reference-clock pins, so there are no input rotators.
+TEST(CpllGen6Connectivity, AfterAChangeTheOutputRotatorsAreNotReset)
+{
+    struct CASE {
+        const char* name;
+        bool shared_output;   // two PLLs of a group drive clock buffers from output clock 1
+        bool stage;
+    };
+    const CASE cases[] = {
+        {"a change: no output reset", true, true},
+        {"no change: the outputs reset and fail", false, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const settings_scope settings(k_on);
+        sim::gen6_params params;
+        params.refclk_pins = sim::gen6_refclk_map{};
+        rotation_bench r(15, params);
+        r.device_stages();
+        CDB_ATOM_NODE* a = r.add_pll("a", {0, 1});
+        CDB_ATOM_NODE* buf_a = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "buf_a");
+        r.bench.netlist.connect(a, k_outclk, 1, buf_a, DB_IPORT_CLKIN, 0);
+        r.place(a, r.pll_location(0, 0), 0);
+        if (c.shared_output) {
+            CDB_ATOM_NODE* b = r.add_pll("b", {0, 1});
+            CDB_ATOM_NODE* buf_b = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "buf_b");
+            r.bench.netlist.connect(b, k_outclk, 1, buf_b, DB_IPORT_CLKIN, 0);
+            r.place(b, r.pll_location(0, 0), 0);
+        }
+        CDB_ATOM_NODE* locked = r.add_pll("locked");
+        cdb_set_modifiable(locked, false);
+        r.place(locked, r.pll_location(1, 1), 1);
+        EXPECT_EQ(r.bench.pll->post_process_legal_placement(), c.stage);
+    }
 }
 
 TEST(CpllGen6Connectivity, WithNothingToChangeTheOutputRotatorsRun)

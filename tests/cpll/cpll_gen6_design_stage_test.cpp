@@ -8,6 +8,7 @@
 #include <pcc/pcc_merge_atom_groups.h>
 #include <cdb/cdb_atom_term.h>
 #include <hdb/hdb_instance_name.h>
+#include <pcc/pcc_port_rotation_util.h>
 
 #include <gmock/gmock.h>
 
@@ -396,6 +397,23 @@ TEST(CpllGen6DesignStages, NoA2cInterfaceIsAnInternalError)
                           "periph/cpll/cpll_gen6");
 }
 
+TEST(CpllGen6DesignStages, ABundleWithoutPortMapDatabaseIsAnInternalErrorForAConstrainedPll)
+{
+    stage_bench bench;
+    DBCM_BUNDLE bundle(nullptr);
+    DBCM_BUNDLE_SINGLETON::set_bundle(&bundle);
+    CDB_ATOM_NODE* free_pll = bench.add_pll("pll_unconstrained");
+    bench.add_ibuf_driver(free_pll, DB_IPORT_REFCLK, 0, "ibuf_unconstrained");
+    EXPECT_TRUE(bench.pll->create_design());
+    // A PLL without A2C constraints never reaches the port map.
+    bench.pll->alter_pll_requirements();
+    CDB_ATOM_NODE* p = bench.add_pll("pll_constrained");
+    bench.add_ibuf_driver(p, DB_IPORT_REFCLK, 0, "ibuf_constrained");
+    sim::a2c_set_constrained(p, true);
+    bench.pll->create_cell(FPP_SYMBOL("IOPLL"), p);
+    expect_internal_error([&] { bench.pll->alter_pll_requirements(); }, "port_map_db", "CPLL", "periph/cpll/cpll_gen6");
+}
+
 TEST(CpllGen6DesignStages, WithoutADesignModelTheStepsReportIt)
 {
     stage_bench bench;
@@ -406,6 +424,51 @@ TEST(CpllGen6DesignStages, WithoutADesignModelTheStepsReportIt)
     bench.pll->set_design(&bench.design);
     expect_internal_error([&] { bench.pll->add_pll_requirements(p); }, "pll_cell != NULL");
     expect_internal_error([&] { bench.pll->create_useable_requirements_for_all_ioplls(); }, "pll_cell != NULL");
+}
+
+// A rotator that notes, when asked for its placement restrictions, what the cell already carries.
+class RECORDING_ROTATOR : public PCC_PORT_ROTATION_UTIL {
+public:
+    RECORDING_ROTATOR(std::string name, const FPP_CELL* const* cell, std::vector<std::string>* log)
+        : m_name(std::move(name)), m_cell(cell), m_log(log)
+    {
+    }
+    bool add_placement_restrictions() override
+    {
+        const CELL_VIEW v = l_view(*m_cell);
+        m_log->push_back(m_name + ": " + std::to_string(v.restrictions.size()) + " restrictions, merge group " +
+                         std::to_string(v.merge_group));
+        return false;   // the stage does not look at the answer
+    }
+
+private:
+    std::string m_name;
+    const FPP_CELL* const* m_cell;
+    std::vector<std::string>* m_log;
+};
+
+TEST(CpllGen6DesignStages, OutputRotatorsAddTheirRestrictionsBetweenTheRequirementsAndTheMergeGroups)
+{
+    stage_bench bench;
+    CDB_ATOM_NODE* p = bench.add_pll("pll_rotated");
+    bench.add_ibuf_driver(p, DB_IPORT_REFCLK, 0, "ibuf_rotated");
+    bench.add_core_sink(p, DB_OPORT_IOPLL_OUTCLK, 1, "out1_rotated");
+    sim::assignment_set(p->get_instance_name(), k_outclk_assignment, 4);
+    const FPP_CELL* cell = nullptr;
+    std::vector<std::string> log;
+    // Input rotators are not asked; output rotators are, in the order they were made.
+    bench.pll->add_iterm_port_rotator(new RECORDING_ROTATOR("in", &cell, &log));
+    bench.pll->add_oterm_port_rotator(new RECORDING_ROTATOR("out a", &cell, &log));
+    bench.pll->add_oterm_port_rotator(new RECORDING_ROTATOR("out b", &cell, &log));
+    EXPECT_TRUE(bench.pll->create_design());
+    cell = bench.design.cell_with_payload(p->get_id());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(bench.pll->alter_design());
+    // Output clock 1 assigned counter 4: eight restrictions made before; no merge group yet.
+    EXPECT_EQ(log, (std::vector<std::string>{"out a: 8 restrictions, merge group -1",
+                                             "out b: 8 restrictions, merge group -1"}));
+    EXPECT_EQ(cell->merge_group(), 0);
+    EXPECT_TRUE(bench.pll->cleanup_device());
 }
 
 // ---- The merge facility of the host, as the module uses it ----

@@ -258,6 +258,15 @@ TEST(CpllGen6NetlistReadAssignments, ChecksEveryIoPllAndAnswersFalseWhenOneFails
     }
 }
 
+TEST(CpllGen6NetlistReadAssignments, AModuleWithoutANetlistHasNoIoPllToCheck)
+{
+    const settings_scope settings({{k_refclk_checks, "on"}, {k_wireluts, "on"}});
+    sim::journal().reset();
+    GEN6_PROBE module;
+    EXPECT_TRUE(module.netlist_read_assignments());
+    EXPECT_THAT(sim::journal().messages, IsEmpty());
+}
+
 TEST(CpllGen6NetlistReadAssignments, TheWarningIsAWarningAndFailsTheStageEvenWhenSuppressed)
 {
     {

@@ -435,6 +435,61 @@ TEST(CpllGen6OutputRotation, ARotatedOutputOfANonPllIsAnInternalError)
     expect_internal_error([&] { r.bench.pll->rotate_oterms(); }, "old_connection.src_atom->is_iopll()");
 }
 
+// ---- Broken expectations of the callbacks ----
+
+// A PLL atom that holds no value for one source parameter (the others as add_pll sets them),
+// or a clock buffer in a PLL's cell: the callback that follows the move reports it.
+struct CALLBACK_ERROR_CASE {
+    const char* name;
+    bool output;            // an output move (else a reference-clock input move)
+    bool pll;               // the cell's atom is an I/O PLL (else a clock buffer)
+    int missing;            // the source parameter left without a value
+    const char* expected;
+};
+
+TEST(CpllGen6RotationErrors, EachCallbackChecksItsAtomAndTheSourcesItReads)
+{
+    const CALLBACK_ERROR_CASE cases[] = {
+        {"input of a clock buffer", false, false, 0, "old_connection.dst_atom->is_iopll()"},
+        {"no first selection", false, true, k_clkin_0, "clkin_src_enum_valid"},
+        {"no second selection", false, true, k_clkin_1, "clkin_src_enum_valid"},
+        {"no DLL source on an input move", false, true, k_dll_src, "dll_src_enum_valid"},
+        {"no external-clock source", true, true, k_extclk_src_1, "extclk_src_enum_valid"},
+        {"no DLL source on an output move", true, true, k_dll_src, "dll_src_enum_valid"},
+    };
+    for (const CALLBACK_ERROR_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const settings_scope settings(SETTINGS{{"pcc_use_a2c_for_rotation", "off"}});
+        rotation_bench r;
+        r.device_stages();
+        CDB_ATOM_NODE* atom = nullptr;
+        if (c.pll) {
+            // Sources that name no port or counter, one of them left without a value.
+            atom = r.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "pll");
+            for (const auto& [id, value] : {std::pair{k_clkin_0, 0}, {k_clkin_1, 0}, {k_extclk_src_0, 9},
+                                            {k_extclk_src_1, 9}, {k_dll_src, 9}})
+                if (id != c.missing)
+                    set_enum(atom, id, value);
+        } else {
+            atom = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "clock");
+        }
+        CDB_ATOM_NODE* other = r.add_atom(CDB_ATOM_CLKBUF_ENUM, "other");
+        if (c.output)
+            r.bench.netlist.connect(atom, k_outclk, 0, other, DB_IPORT_CLKIN, 0);
+        else
+            r.bench.netlist.connect(other, DB_OPORT_CLKOUT, 0, atom, k_refclk, 0);
+        FPP_CELL* cell = r.bench.fpp_design.create_cell("IOPLL", "cell", atom->get_id());
+        cell->set_location(r.pll_location(0, 0));
+        if (c.output) {
+            sim::script_output_rotation(atom, k_outclk, 0, k_outclk, 4);
+            expect_internal_error([&] { r.bench.pll->rotate_oterms(); }, c.expected);
+        } else {
+            sim::script_input_rotation(atom, k_refclk, 0, k_refclk, 1);
+            expect_internal_error([&] { r.bench.pll->rotate_iterms(); }, c.expected);
+        }
+    }
+}
+
 // ---- The post-placement stage ----
 
 TEST(CpllGen6PostPlacement, WithoutTheConnectivityChangeBothKindsOfRotatorRun)
@@ -496,6 +551,28 @@ TEST(CpllGen6PostPlacement, AFailingResetFailsTheStageButEveryStepStillRuns)
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(),
                             [](const std::string& n) { return n.find("reset failed at") == 0; }));
     sim::debug_disable_all();
+}
+
+TEST(CpllGen6PostPlacement, TheFirstFailingResetEndsTheResets)
+{
+    const settings_scope settings(SETTINGS{{"pcc_use_a2c_for_rotation", "off"}});
+    rotation_bench r;
+    r.device_stages();
+    // Every rotator of the first location (its input rotator first) would fail to reset.
+    CDB_ATOM_NODE* locked = r.add_pll("locked");
+    cdb_set_modifiable(locked, false);
+    r.place(locked, r.pll_location(0, 0));
+    const auto failures = [] {
+        const std::vector<std::string> notes = sim::journal().events_of("rotation");
+        return std::count_if(notes.begin(), notes.end(),
+                             [](const std::string& n) { return n.find("reset failed at") == 0; });
+    };
+    sim::journal().reset();
+    EXPECT_FALSE(r.bench.pll->reset_port_rotators(false));
+    EXPECT_EQ(failures(), 1);
+    sim::journal().reset();
+    EXPECT_FALSE(r.bench.pll->reset_port_rotators(true));
+    EXPECT_EQ(failures(), 1);
 }
 
 TEST(CpllGen6PostPlacement, ASwapIsNotRotatedAndFailsTheStage)

@@ -306,6 +306,14 @@ TEST(Gen8Failure, NormalFeedbackFailureAtOneLocationNamesIt)
         EXPECT_FALSE(override_message.has_message());
     }
     {
+        // A set whose one entry is the null location names no location.
+        FPP_FAILED_CONSTRAINT c = bench.requirement("NORMAL_SS_FEEDBACK", 1);
+        c.locations.insert(nullptr);
+        FPP_MSG_OVERRIDE override_message;
+        bench.pll->user_error(c, override_message);
+        EXPECT_FALSE(override_message.has_message());
+    }
+    {
         FPP_FAILED_CONSTRAINT c = bench.requirement("NORMAL_SS_FEEDBACK", 0);
         c.locations.insert(one);
         FPP_MSG_OVERRIDE override_message;

@@ -124,6 +124,11 @@ TEST(Gen8Generator, RefusesWhatItCannotBuild)
     coordinates.pll_x = {1};
     EXPECT_THROW(sim::gen8_device{l_blocks({coordinates})}, std::invalid_argument);
     EXPECT_THROW(sim::gen8_device{l_blocks({l_block(10), l_block(10)})}, std::invalid_argument);
+    // The second tile's PLL would sit at x 65535 + 10: beyond 16 bits.
+    EXPECT_THROW(sim::gen8_device{l_blocks({l_block(65535)})}, std::invalid_argument);
+    sim::gen8_io96 last;
+    last.x = 65525;   // tile 1 at 65535 still fits
+    EXPECT_NO_THROW(sim::gen8_device{l_blocks({last})});
 }
 
 TEST(Gen8Generator, DesignFileDescriptionsAndTheirMistakes)
@@ -356,6 +361,34 @@ TEST(Gen8DeviceModel, DeviceWithoutPllSitesHasNoLocationsAndZeroCounters)
     EXPECT_EQ(bench.pll->m_num_io_bank_locations, 0);
     EXPECT_EQ(bench.pll->m_num_fabric_locations, 0);
     EXPECT_EQ(bench.pll->m_num_normal_ss_locations, 0);
+}
+
+// The debug lines of the CPLL tag at level 2 since the journal was reset.
+std::vector<std::string> l_cpll_debug_lines()
+{
+    std::vector<std::string> lines;
+    for (const sim::debug_line& d : sim::journal().debug)
+        if (d.tag == "CPLL" && d.level == 2)
+            lines.push_back(d.text);
+    return lines;
+}
+
+TEST(Gen8DeviceModel, LoadingTheRoutePartIsADebugLineOnlyWhenItIsMissing)
+{
+    sim::initialize_messages();
+    sim::debug_enable("CPLL", 2);
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded);
+        gen8_bench bench;
+        bench.io->create_device();
+        if (loaded)
+            bench.pll->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
+        sim::journal().reset();
+        ASSERT_TRUE(bench.pll->create_device());
+        EXPECT_EQ(l_cpll_debug_lines(), loaded ? TEXTS{} : TEXTS{"CPLL_GEN8: Loading ROUTE info..."});
+        EXPECT_TRUE(bench.pll->get_die_info()->is_part_loaded(DEV_DIE_PART_ROUTE));
+    }
+    sim::debug_disable_all();
 }
 
 TEST(Gen8DeviceModel, CreateDeviceLoadsTheRoutePartAndRebuildsTheCounters)

@@ -263,6 +263,36 @@ TEST(Gen8Rotation, RotatedReferenceClockInputsRewriteTheSelectorsThatNamedThem)
     }
 }
 
+TEST(Gen8Rotation, EachMoveIsADebugLineNamingTheAtomAndBothInputs)
+{
+    gen8_bench bench;
+    flow_netlist_scope flow(bench.netlist.top());
+    bench.create_device();
+    ASSERT_TRUE(bench.pll->alter_device());
+    CDB_ATOM_NODE* pll = l_place(bench, "pll", bench.device.bank_pll_gid(0, 0));
+    CDB_ATOM_NODE* lut = bench.netlist.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "clk");
+    bench.netlist.connect(lut, DB_OPORT_COMBOUT, 0, pll, DB_IPORT_REFCLK, 1);
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(pll, CGA_ENUM_IOPLL_CLKIN_0_SRC, 1));
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(pll, CGA_ENUM_IOPLL_CLKIN_1_SRC, 0));
+    sim::script_input_rotation(pll, DB_IPORT_REFCLK, 1, DB_IPORT_REFCLK, 3);
+    sim::initialize_messages();
+    sim::debug_enable("CPLL", 2);
+    sim::journal().reset();
+
+    EXPECT_TRUE(bench.pll->rotate_iterms());
+    std::vector<std::string> lines;
+    for (const sim::debug_line& d : sim::journal().debug)
+        if (d.tag == "CPLL" && d.level == 2)
+            lines.push_back(d.text);
+    // The port kinds by their names in code, the indexes in brackets.
+    EXPECT_EQ(lines, std::vector<std::string>{"CPLL_GEN8: Rotated IOPLL_REFCLK_SELECT " +
+                                              std::to_string(pll->get_id()) +
+                                              " iterm DB_IPORT_REFCLK[1] to DB_IPORT_REFCLK[3]"});
+    sim::debug_disable_all();
+    sim::clear_rotation_script();
+    bench.pll->cleanup_device();
+}
+
 TEST(Gen8Rotation, SelectorsOutsideTheMapAreInternalErrors)
 {
     const std::pair<int, const char*> cases[] = {{5, "old_iter != iopll_refclk_rotation_map.end()"},

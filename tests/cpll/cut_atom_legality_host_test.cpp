@@ -78,6 +78,13 @@ TEST_F(HOST_LEGALITY_TEST, ThePluginsAnswerCountsToo)
     EXPECT_FALSE(legality.check_atom(atom(CDB_ATOM_CLKBUF_ENUM, "a")));
 }
 
+TEST_F(HOST_LEGALITY_TEST, ANullAtomHandedToTheCheckerIsAnInternalError)
+{
+    CUT_ATOM_LEGALITY::add_plugin(new PROBE_PLUGIN(true, false));
+    CUT_ATOM_LEGALITY legality;
+    EXPECT_EQ(internal_error_text([&] { legality.check_atom(nullptr); }), "atom != nullptr");
+}
+
 TEST_F(HOST_LEGALITY_TEST, AFailingRulePostsItsOverrideInsteadOfItsOwnMessages)
 {
     CDB_ATOM_NODE* a = atom(CDB_ATOM_CLK_MUX_ENUM, "mux");

@@ -205,6 +205,7 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     sim::placement_options options;
     if (!design.placement.empty())
         options.scripted_placement = design.placement;
+    options.location_constraints = design.locations;
     const sim::placement_result result = sim::placement_run(*design.netlist.top(), options);
     if (!out_dir.empty() && result.design && !write_lines(out_dir, "placement.txt", sim::placement_text(*result.design)))
         return false;
@@ -227,6 +228,9 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
                 std::printf("    %s\n", sim::describe_promotion_rule(*rule).c_str());
         }
     }
+    // Said also with --quiet: the placement went on without them.
+    for (const std::string& ignored : result.ignored_location_constraints)
+        std::printf("Location constraint ignored: %s\n", ignored.c_str());
     if (result.ok)
         std::printf("Placement run: %s\n", !result.placed            ? "stages before placement done"
                                             : design.placement.empty() ? "placed"

@@ -88,7 +88,8 @@ public:
     // Deletes every kept plug-in (end of a run, tests).
     static void clear_plugins();
 
-    // Runs the claiming plug-ins on the atom (see above); true when it passed.
+    // Runs the claiming plug-ins on the atom (see above); true when it passed. A null atom is the
+    // internal error "atom != nullptr" (tag "CUT").
     bool check_atom(CDB_ATOM_NODE* atom);
 
     bool is_legal() const { return m_legal; }

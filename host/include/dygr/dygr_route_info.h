@@ -18,6 +18,7 @@
 #include <dev/dev_global_id.h>
 
 #include <cstddef>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -128,11 +129,11 @@ public:
     const sim::device& device_model() const { return *m_device; }
 
 private:
-    // Numbers the elements of each kind on first use, and again when the device has more REs
-    // than were numbered.
+    // Numbers the REs not numbered yet (all of them on first use). A device only ever appends
+    // REs, in gid order, so the elements already handed out keep their address and index.
     void index_elements() const;
 
     const sim::device* m_device;
-    mutable std::vector<DYGR_ROUTE_ELEMENT> m_elements;                        // by position (gid - 0x80000001)
+    mutable std::deque<DYGR_ROUTE_ELEMENT> m_elements;                         // by position (gid - 0x80000001)
     mutable std::unordered_map<int, std::vector<unsigned>> m_gids_by_element;  // by kind, in gid order
 };

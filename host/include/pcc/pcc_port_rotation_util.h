@@ -61,8 +61,8 @@ struct PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO {
 using PCC_ITERM_ROTATION_CALLBACK = void (*)(const AMM_CONNECTION& old_connection,
                                              const AMM_CONNECTION& new_connection);
 // Callback of an output rotator: the connection before and after the move (src_atom is the
-// rotated atom), the connection that held the new port before, the counter-parameter table the
-// rotator was made with and its row count, and the netlist editor.
+// rotated atom), the third connection (the signal as the rotator found it, see above), the
+// counter-parameter table the rotator was made with and its row count, and the netlist editor.
 using PCC_OTERM_ROTATION_CALLBACK = void (*)(const AMM_CONNECTION& old_connection,
                                              const AMM_CONNECTION& new_connection,
                                              const AMM_CONNECTION& third_connection,

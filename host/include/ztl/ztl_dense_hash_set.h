@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 template <typename T, typename EXTRA>
@@ -53,17 +54,18 @@ public:
             while (capacity < needed)
                 capacity *= 2;
         }
-        T* values = capacity != 0 ? new T[capacity]() : nullptr;
-        uint8_t* flags = capacity != 0 ? new uint8_t[flag_bytes(capacity)]() : nullptr;
+        // Held by owners until both arrays exist, so that a failed allocation frees the first.
+        std::unique_ptr<T[]> values(capacity != 0 ? new T[capacity]() : nullptr);
+        std::unique_ptr<uint8_t[]> flags(capacity != 0 ? new uint8_t[flag_bytes(capacity)]() : nullptr);
         if (m_capacity != 0) {
             for (unsigned slot = 0; slot < m_capacity; ++slot)
                 if (is_used(m_flags, slot))
-                    place(values, flags, capacity, m_values[slot]);
+                    place(values.get(), flags.get(), capacity, m_values[slot]);
         }
         delete[] m_values;
         delete[] m_flags;
-        m_values = values;
-        m_flags = flags;
+        m_values = values.release();
+        m_flags = flags.release();
         m_capacity = capacity;
         m_deleted = 0;
     }
@@ -149,17 +151,20 @@ private:
         m_count = m_capacity = m_deleted = 0;
     }
 
+    // Into an empty set; a failed allocation leaves it empty.
     void copy_from(const DENSE_HASH_SET& other)
     {
+        if (other.m_capacity != 0) {
+            std::unique_ptr<T[]> values(new T[other.m_capacity]);
+            std::unique_ptr<uint8_t[]> flags(new uint8_t[flag_bytes(other.m_capacity)]);
+            std::memcpy(static_cast<void*>(values.get()), other.m_values, sizeof(T) * other.m_capacity);
+            std::memcpy(flags.get(), other.m_flags, flag_bytes(other.m_capacity));
+            m_values = values.release();
+            m_flags = flags.release();
+        }
         m_count = other.m_count;
         m_capacity = other.m_capacity;
         m_deleted = other.m_deleted;
-        if (m_capacity != 0) {
-            m_values = new T[m_capacity];
-            std::memcpy(static_cast<void*>(m_values), other.m_values, sizeof(T) * m_capacity);
-            m_flags = new uint8_t[flag_bytes(m_capacity)];
-            std::memcpy(m_flags, other.m_flags, flag_bytes(m_capacity));
-        }
     }
 
     T* m_values = nullptr;

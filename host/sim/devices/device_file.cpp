@@ -88,6 +88,8 @@ gen6_params l_gen6_layout(const nlohmann::ordered_json& d, const char* generator
             p.bool14_pads = l_names(v, key);
         } else if (key == "pads_without_bool14") {
             p.pads_without_bool14 = l_names(v, key);
+        } else if (key == "unbonded_pads") {
+            p.unbonded_pads = l_names(v, key);
         } else {
             l_fail(key, std::string("unknown key for generator \"") + generator + "\"");
         }

@@ -3,7 +3,7 @@
 //   {"generator": "gen6", "family": 15, "columns": 2, "sites_per_column": 2, "banks_per_site": 1,
 //    "clusters_per_bank": 4, "pads_per_cluster": 2,
 //    "disabled_plls": [[column, site], ...], "bool14_pads": ["P0X1Y2", ...],
-//    "pads_without_bool14": [...]}
+//    "pads_without_bool14": [...], "unbonded_pads": ["P0X1Y6", ...]}
 //   {"generator": "gen7", "family": 28, ...}: the keys of "gen6" with a generation-7 family (28, 29,
 //    52 or 66)
 //   {"generator": "tb_io96", "family": 29, "device": 341, "base_device": 0, "rows": 2,

@@ -5,6 +5,7 @@
 #include <dsym/dsym.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace sim {
@@ -78,6 +79,12 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
             l_refuse("disabled PLL of column " + std::to_string(s.column) + " site " + std::to_string(s.site) +
                      ", which the device does not have");
 
+    // Each name is struck off when its pad is made; what is left names no pad of the device.
+    std::set<std::string> unbonded(p.unbonded_pads.begin(), p.unbonded_pads.end());
+    if (unbonded.size() != p.unbonded_pads.size())
+        l_refuse("an unbonded pad is named twice");
+    const std::set<std::string> all_unbonded = unbonded;
+
     facts.family = p.family;
     facts.base_family = p.family;
     facts.device = p.device != 0 ? p.device : 6000 + p.family;
@@ -142,8 +149,10 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                         const uint32_t obuf = add_block({.element = DEV_ELEMENT_IO_OBUF, .name = "OBUF_" + pad_name,
                                                          .parent = cluster, .x = x, .y = y, .z = z++,
                                                          .instance_name = "XOBUF" + n, .implementation = obuf_impl});
-                        add_pad(pad);
-                        set_pad_bool(pad, k_pad_bool_14, false);
+                        if (unbonded.erase(pad_name) == 0) {
+                            add_pad(pad);
+                            set_pad_bool(pad, k_pad_bool_14, false);
+                        }
                         const uint32_t pad_out =
                             add_port_re(pad, port_direction::output, DB_OPORT_PAD_OUT, 0, gen6_pad_re_element);
                         const uint32_t pad_in =
@@ -192,16 +201,19 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
             m_sites.push_back(std::move(sb));
         }
 
+    if (!unbonded.empty())
+        l_refuse("the unbonded pad \"" + *unbonded.begin() + "\" is no pad of the device");
+    const auto pad_kind = [&](const std::string& name) { return all_unbonded.count(name) ? "unbonded" : "unknown"; };
     for (const std::string& name : p.bool14_pads) {
         const pad* pd = find_pad(name);
         if (pd == nullptr)
-            l_refuse("bool 14 of the unknown pad \"" + name + "\"");
+            l_refuse(std::string("bool 14 of the ") + pad_kind(name) + " pad \"" + name + "\"");
         set_pad_bool(pd->gid, k_pad_bool_14, true);
     }
     for (const std::string& name : p.pads_without_bool14) {
         const pad* pd = find_pad(name);
         if (pd == nullptr)
-            l_refuse("no bool 14 on the unknown pad \"" + name + "\"");
+            l_refuse(std::string("no bool 14 on the ") + pad_kind(name) + " pad \"" + name + "\"");
         clear_pad_bool(pd->gid, k_pad_bool_14);
     }
 

@@ -19,7 +19,8 @@
 //         OBUF_P<n>X<x>Y<y> (647, "XOBUF<n>")      its output buffer
 //
 // Every pad block is a pad named like its block, "P<n>X<x>Y<y>", with bool data 14 false unless
-// the parameters say otherwise.
+// the parameters say otherwise; a pad the parameters leave unbonded is a pad block the pad
+// information does not know.
 //
 // Physical implementations and routing elements (RE kind in brackets):
 //   I/O PLL (base DEV_PHYS_IMPL_IOPLL): inputs 3164[0..3], 14282[0]; outputs 14856[0..1]
@@ -89,6 +90,11 @@ struct gen6_params {
     std::vector<gen6_site_ref> disabled_plls{};      // PLLs disabled on the die
     std::vector<std::string> bool14_pads{};          // pads whose bool 14 is true
     std::vector<std::string> pads_without_bool14{};  // pads without bool 14
+    // Pads the package leaves unbonded: their blocks, buffers and clock-pin paths are made as for
+    // any pad, but the pad information does not know them. A cluster of unbonded pads only is no
+    // bonded cluster to the I/O module, so a bank whose reference-clock pins are all unbonded
+    // offers no bonded reference-clock pin. Bool 14 cannot be set or cleared on them.
+    std::vector<std::string> unbonded_pads{};
 
     // Device facts; 0 gives the defaults: device 6000 + family, part 6100 + family, resource 10
     // (I/O PLLs) one per site.

@@ -74,8 +74,14 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
         if (!b.x)
             b.x = static_cast<uint16_t>(10 + 20 * place);
         if (b.pll_x.empty())
-            for (unsigned t = 0; t < b.tiles.size(); ++t)
-                b.pll_x.push_back(static_cast<uint16_t>(*b.x + 10 * t));
+            for (unsigned t = 0; t < b.tiles.size(); ++t) {
+                // A coordinate that does not fit 16 bits would wrap onto another block's.
+                const unsigned px = *b.x + 10u * t;
+                if (px > 0xFFFFu)
+                    l_refuse(which + ": the PLL of tile " + std::to_string(t) + " would be at x " +
+                             std::to_string(px) + ", beyond 65535");
+                b.pll_x.push_back(static_cast<uint16_t>(px));
+            }
         if (b.pll_x.size() != b.tiles.size())
             l_refuse(which + " gives " + std::to_string(b.pll_x.size()) + " PLL coordinates for " +
                      std::to_string(b.tiles.size()) + " tiles");

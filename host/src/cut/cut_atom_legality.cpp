@@ -77,6 +77,8 @@ void CUT_ATOM_LEGALITY::clear_plugins()
 
 bool CUT_ATOM_LEGALITY::check_atom(CDB_ATOM_NODE* atom)
 {
+    if (atom == nullptr)
+        MSG_INTERNAL_ERROR::report("atom != nullptr", "CUT", "cut_atom_legality", __LINE__);
     bool legal = true;
     for (CUT_ATOM_LEGALITY_PLUGIN* plugin : l_plugins()) {
         if (!plugin->claims(atom->get_atom_type()))

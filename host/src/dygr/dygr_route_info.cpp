@@ -138,12 +138,8 @@ DYGR_DETAIL::ROUTE_FANOUT_GID_ITER DYGR_ROUTE_INFO::end_fanout_gids(unsigned gid
 void DYGR_ROUTE_INFO::index_elements() const
 {
     const std::vector<sim::routing_element>& res = m_device->routing_elements();
-    if (m_elements.size() == res.size())
-        return;
-    m_elements.clear();
-    m_gids_by_element.clear();
-    m_elements.reserve(res.size());
-    for (const sim::routing_element& re : res) {
+    for (size_t position = m_elements.size(); position < res.size(); ++position) {
+        const sim::routing_element& re = res[position];
         std::vector<unsigned>& of_kind = m_gids_by_element[int(re.element)];
         DYGR_ROUTE_ELEMENT element;
         element.m_gid = re.gid;

@@ -400,13 +400,11 @@ bool l_move_counter_parameter(const char* kind, CDB_ATOM_NODE* atom, const char*
     return true;
 }
 
-// Reads the old counter's value and checks that the new counter's parameter is one of the kind;
-// then writes the value there. The old counter keeps its value.
-template <typename FIELD, typename VALUE>
+// Reads the old counter's value (`get`) and checks that the new counter's parameter is one of the
+// kind; then writes the value there (`set`). The old counter keeps its value.
+template <typename FIELD, typename VALUE, typename GET, typename SET>
 bool l_move_value(const char* kind, CDB_ATOM_NODE* atom, const char* prefix, const char* suffix, int old_index,
-                  int new_index,
-                  bool (CGA_INTERFACE::*get)(const CDB_ATOM_NODE*, FIELD, VALUE*) const,
-                  bool (CGA_INTERFACE::*set)(const CDB_ATOM_NODE*, FIELD, VALUE))
+                  int new_index, GET get, SET set)
 {
     VALUE value{};
     std::optional<FIELD> to_field;
@@ -415,11 +413,9 @@ bool l_move_value(const char* kind, CDB_ATOM_NODE* atom, const char* prefix, con
         [&](const CDB_ATOM_NODE* a, const std::string& from, const std::string& to) {
             const std::optional<FIELD> from_field = ztl_get_translator<FIELD>().to_enum(from);
             to_field = ztl_get_translator<FIELD>().to_enum(to);
-            return from_field && to_field && (cga_current_interface()->*get)(a, *from_field, &value);
+            return from_field && to_field && get(a, *from_field, &value);
         },
-        [&](const CDB_ATOM_NODE* a, const std::string&, const std::string&) {
-            (cga_current_interface()->*set)(a, *to_field, value);
-        });
+        [&](const CDB_ATOM_NODE* a, const std::string&, const std::string&) { set(a, *to_field, value); });
 }
 
 // Every rotator the factories made and nobody deleted yet. The modules delete theirs in
@@ -493,53 +489,45 @@ FPP_SYMBOL PCC_PORT_ROTATION_UTIL::source_rotator() { return FPP_SYMBOL::use("SO
 bool PCC_PORT_ROTATION_UTIL::on_set_atom_cga_time_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix,
                                                        int old_index, int new_index)
 {
-    BIG_TIME value;
-    std::optional<CGA_TIME_DATA_ENUM> to_field;
-    return l_move_counter_parameter(
+    return l_move_value<CGA_TIME_DATA_ENUM, BIG_TIME>(
         "time", atom, prefix, suffix, old_index, new_index,
-        [&](const CDB_ATOM_NODE* a, const std::string& from, const std::string& to) {
-            const auto from_field = ztl_get_translator<CGA_TIME_DATA_ENUM>().to_enum(from);
-            to_field = ztl_get_translator<CGA_TIME_DATA_ENUM>().to_enum(to);
-            return from_field && to_field && cga_current_interface()->get_time_data(a, *from_field, &value);
-        },
-        [&](const CDB_ATOM_NODE* a, const std::string&, const std::string&) {
-            cga_current_interface()->set_time_data(a, *to_field, value);
+        [](const CDB_ATOM_NODE* a, CGA_TIME_DATA_ENUM f, BIG_TIME* v) { return cga_current_interface()->get_time_data(a, f, v); },
+        [](const CDB_ATOM_NODE* a, CGA_TIME_DATA_ENUM f, const BIG_TIME& v) {
+            return cga_current_interface()->set_time_data(a, f, v);
         });
 }
 
 bool PCC_PORT_ROTATION_UTIL::on_set_atom_cga_int_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix,
                                                       int old_index, int new_index)
 {
-    return l_move_value<CGA_INT_DATA_ENUM, int>("int", atom, prefix, suffix, old_index, new_index,
-                                                 &CGA_INTERFACE::get_int_data, &CGA_INTERFACE::set_int_data);
+    return l_move_value<CGA_INT_DATA_ENUM, int>(
+        "int", atom, prefix, suffix, old_index, new_index,
+        [](const CDB_ATOM_NODE* a, CGA_INT_DATA_ENUM f, int* v) { return cga_current_interface()->get_int_data(a, f, v); },
+        [](const CDB_ATOM_NODE* a, CGA_INT_DATA_ENUM f, int v) { return cga_current_interface()->set_int_data(a, f, v); });
 }
 
 bool PCC_PORT_ROTATION_UTIL::on_set_atom_cga_bool_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix,
                                                        int old_index, int new_index)
 {
-    return l_move_value<CGA_BOOL_DATA_ENUM, bool>("bool", atom, prefix, suffix, old_index, new_index,
-                                                   &CGA_INTERFACE::get_bool_data, &CGA_INTERFACE::set_bool_data);
+    return l_move_value<CGA_BOOL_DATA_ENUM, bool>(
+        "bool", atom, prefix, suffix, old_index, new_index,
+        [](const CDB_ATOM_NODE* a, CGA_BOOL_DATA_ENUM f, bool* v) { return cga_current_interface()->get_bool_data(a, f, v); },
+        [](const CDB_ATOM_NODE* a, CGA_BOOL_DATA_ENUM f, bool v) { return cga_current_interface()->set_bool_data(a, f, v); });
 }
 
 bool PCC_PORT_ROTATION_UTIL::on_set_atom_cga_enum_data(CDB_ATOM_NODE* atom, const char* prefix, const char* suffix,
                                                        int old_index, int new_index)
 {
-    int value = 0;
-    std::optional<CGA_ENUM_DATA_ENUM> to_field;
-    return l_move_counter_parameter(
+    return l_move_value<CGA_ENUM_DATA_ENUM, int>(
         "enum", atom, prefix, suffix, old_index, new_index,
-        [&](const CDB_ATOM_NODE* a, const std::string& from, const std::string& to) {
-            const auto from_field = ztl_get_translator<CGA_ENUM_DATA_ENUM>().to_enum(from);
-            to_field = ztl_get_translator<CGA_ENUM_DATA_ENUM>().to_enum(to);
+        [](const CDB_ATOM_NODE* a, CGA_ENUM_DATA_ENUM f, int* v) {
             ZTL_ENUM_BASE holder;
-            if (!from_field || !to_field || !cga_current_interface()->get_enum_data(a, *from_field, &holder))
+            if (!cga_current_interface()->get_enum_data(a, f, &holder))
                 return false;
-            value = holder.get_int_value();
+            *v = holder.get_int_value();
             return true;
         },
-        [&](const CDB_ATOM_NODE* a, const std::string&, const std::string&) {
-            cga_current_interface()->set_enum_data(a, *to_field, value);
-        });
+        [](const CDB_ATOM_NODE* a, CGA_ENUM_DATA_ENUM f, int v) { return cga_current_interface()->set_enum_data(a, f, v); });
 }
 
 bool PCC_LUTMASK_REMAP_UTIL::post_process_pll_output_counter_remap_lut_op(

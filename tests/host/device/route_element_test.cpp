@@ -105,6 +105,30 @@ TEST_F(RouteElementTest, AnElementHasItsKindAndItsIndexAmongTheElementsOfThatKin
     EXPECT_EQ(info->get_route_element(r.w1), info->get_route_element(r.w1));
 }
 
+TEST_F(RouteElementTest, ElementsHandedOutStayValidWhenTheDeviceGainsElements)
+{
+    ROUTE_DEVICE r;
+    const DYGR_ROUTE_INFO* info = route(r.d);
+    const DYGR_ROUTE_ELEMENT* w2 = info->get_route_element(r.w2);
+    ASSERT_NE(w2, nullptr);
+    // Enough new REs to move any array that held the first ones.
+    std::vector<uint32_t> added;
+    for (int n = 0; n < 64; ++n)
+        added.push_back(r.d.add_wire(k_wire, "N" + std::to_string(n)));
+    const DYGR_ROUTE_ELEMENT* last = info->get_route_element(added.back());
+    ASSERT_NE(last, nullptr);
+    // W1 and W2 are wires 0 and 1 of their kind, so the new ones are 2 to 65.
+    EXPECT_EQ(last->get_index(), 65u);
+    EXPECT_EQ(info->get_route_element(r.w2), w2);
+    EXPECT_EQ(w2->get_gid(), r.w2);
+    EXPECT_EQ(w2->get_index(), 1u);
+    // The new elements are asked by (kind, index) like the old ones.
+    DEV_ELEMENT_ENUM block_type = DEV_ELEMENT_INVALID;
+    EXPECT_FALSE(info->get_blc_identifiers(k_wire, 65, &block_type, nullptr, nullptr));
+    EXPECT_TRUE(info->get_blc_identifiers(DEV_ELEMENT_IO48_PHYCLK_INPUT, 1, &block_type, nullptr, nullptr));
+    EXPECT_EQ(block_type, DEV_ELEMENT_IO96_CORE);
+}
+
 TEST_F(RouteElementTest, BlockLevelIdentifiersAreThoseOfANamedBlockPortPin)
 {
     const ROUTE_DEVICE r;

@@ -141,6 +141,8 @@ bool CPLL_GEN6::cleanup_device()
 bool CPLL_GEN6::create_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN6::create_design");
+    // Cells, links and requirements only: the atoms stay as they are.
+    const IOPLL_ATOMS_SCOPE plls(*this);
     const bool result = create_atom_cells();
     create_useable_requirements_for_all_ioplls();
     debug_dump_design("pll_create_design");

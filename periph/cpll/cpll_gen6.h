@@ -262,6 +262,24 @@ protected:
     // (none without a netlist). Taken before the caller works on them, so that atoms the caller
     // adds meanwhile are not walked.
     std::vector<CDB_ATOM_NODE*> iopll_atoms() const;
+    // Within a stage whose steps add or remove no atom, one walk serves every step that asks
+    // for the I/O PLL atoms: while the scope lives, iopll_atoms() answers the list it took.
+    class IOPLL_ATOMS_SCOPE {
+    public:
+        explicit IOPLL_ATOMS_SCOPE(CPLL_GEN6& module) : m_module(module), m_atoms(module.iopll_atoms())
+        {
+            m_module.m_stage_iopll_atoms = &m_atoms;
+        }
+        ~IOPLL_ATOMS_SCOPE() { m_module.m_stage_iopll_atoms = nullptr; }
+        IOPLL_ATOMS_SCOPE(const IOPLL_ATOMS_SCOPE&) = delete;
+        IOPLL_ATOMS_SCOPE& operator=(const IOPLL_ATOMS_SCOPE&) = delete;
+        const std::vector<CDB_ATOM_NODE*>& atoms() const { return m_atoms; }
+
+    private:
+        CPLL_GEN6& m_module;
+        const std::vector<CDB_ATOM_NODE*> m_atoms;
+    };
+    const std::vector<CDB_ATOM_NODE*>* m_stage_iopll_atoms = nullptr;
 
     FPP_SYMBOL m_type_sym;
     FPP_SYMBOL m_io_cluster_sym;

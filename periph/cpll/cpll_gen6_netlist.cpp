@@ -115,6 +115,8 @@ struct OUTPUT_CANDIDATES {
 
 std::vector<CDB_ATOM_NODE*> CPLL_GEN6::iopll_atoms() const
 {
+    if (m_stage_iopll_atoms != nullptr)
+        return *m_stage_iopll_atoms;
     std::vector<CDB_ATOM_NODE*> plls;
     if (m_netlist == nullptr)
         return plls;

@@ -203,10 +203,9 @@ void CPLL_GEN8::add_clock_promotion_to_other_fanouts_of_refclk()
 bool CPLL_GEN8::create_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_GEN8::create_design");
-    for (CDB_ATOM_ITERATOR<false> it(m_netlist, CDB_TRAVERSE_HIERARCHY, false); !it.at_end(); ++it) {
-        CDB_ATOM_NODE* atom = *it;
-        if (!atom->is_iopll())
-            continue;
+    // Cells, links and requirements only: the atoms stay as they are.
+    const IOPLL_ATOMS_SCOPE plls(*this);
+    for (CDB_ATOM_NODE* atom : plls.atoms()) {
         create_cell(PCC_TRANSLATOR::get().symbol(atom->get_basic_type()), atom);
         create_links_between_all_dedicated_clk_pins_and_iopll(atom);
         create_links_between_all_extclk_pins_and_iopll(atom);

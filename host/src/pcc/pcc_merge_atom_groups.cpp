@@ -11,6 +11,7 @@
 #include "sim/journal.h"
 
 #include <cstdarg>
+#include <unordered_map>
 
 namespace {
 
@@ -39,16 +40,24 @@ void PCC_MERGE_ATOM_GROUPS::add_atoms_from_design(CDB_ATOM_NETLIST* netlist)
     std::vector<FPP_SYMBOL> types;
     for (DEV_ELEMENT_ENUM element : m_elements)
         types.push_back(PCC_TRANSLATOR::get().symbol(element));
+    // Whether atoms of a basic type are wanted, asked of the translator once per basic type: the
+    // walk passes every atom of the design and most are of a handful of types.
+    std::unordered_map<unsigned, bool> wanted_basic_types;
+    const auto is_wanted = [&](CDB_ATOM_BASIC_TYPE basic_type) {
+        const auto [it, added] = wanted_basic_types.try_emplace(unsigned(basic_type), false);
+        if (added) {
+            const FPP_SYMBOL type = PCC_TRANSLATOR::get().symbol(basic_type);
+            for (FPP_SYMBOL t : types)
+                it->second = it->second || (!t.is_null() && t == type);
+        }
+        return it->second;
+    };
     size_t taken = 0;
     for (CDB_ATOM_ITERATOR<false> it(netlist, CDB_TRAVERSE_HIERARCHY, false),
          end = CDB_ATOM_ITERATOR<false>::end(netlist);
          it != end; ++it) {
         CDB_ATOM_NODE* atom = *it;
-        const FPP_SYMBOL type = PCC_TRANSLATOR::get().symbol(atom->get_basic_type());
-        bool wanted = false;
-        for (FPP_SYMBOL t : types)
-            wanted = wanted || (!t.is_null() && t == type);
-        if (!wanted || m_group_of_atom.count(atom->get_id()) != 0)
+        if (!is_wanted(atom->get_basic_type()) || m_group_of_atom.count(atom->get_id()) != 0)
             continue;
         int group = -1;
         for (size_t g = 0; g < m_groups.size() && group < 0; ++g)

@@ -109,8 +109,10 @@ public:
     void create_links_between_zdbfb_pin_and_iopll(CDB_ATOM_NODE* iopll, unsigned short index);
     // The link from the I/O-cluster cell of the clock pin that drives the I/O PLL's input
     // (port, index) to that input of the I/O PLL's cell; the cluster cell, or null when no pin
-    // inside a cluster drives the input.
-    FPP_CELL* link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT_TYPE port, unsigned short index);
+    // inside a cluster drives the input. Its internal errors report under source_file (a derived
+    // module's own), periph/cpll/cpll_gen6 when null.
+    FPP_CELL* link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT_TYPE port, unsigned short index,
+                                      const char* source_file = nullptr);
     // External-clock outputs 0 and 1.
     void create_links_between_all_extclk_pins_and_iopll(CDB_ATOM_NODE* iopll);
     // From output (14856, index) to the I/O cluster cell of every pin cell it drives, landing on

@@ -318,8 +318,12 @@ void CPLL_GEN6::create_links_between_all_dedicated_clk_pins_and_iopll(CDB_ATOM_N
         create_links_between_dedicated_clk_pin_and_iopll(iopll, i);
 }
 
-FPP_CELL* CPLL_GEN6::link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT_TYPE port, unsigned short index)
+FPP_CELL* CPLL_GEN6::link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT_TYPE port, unsigned short index,
+                                             const char* source_file)
 {
+    const auto fail = [source_file](const char* text, int line) {
+        cpll_internal_error(text, source_file != nullptr ? source_file : k_source, line);
+    };
     const CDB_ATOM_ITERM* iterm = iopll->get_input_term_by_type(port, index);
     const CDB_ATOM_OTERM* source = iterm != nullptr && iterm->is_connected(false)
                                        ? iterm->get_source(CDB_TRAVERSE_HIERARCHY)
@@ -328,13 +332,13 @@ FPP_CELL* CPLL_GEN6::link_clock_pin_to_iopll(CDB_ATOM_NODE* iopll, DB_INPUT_PORT
         return nullptr;
     const CDB_ATOM_NODE* source_node = source->get_atom();
     if (source_node == nullptr)
-        l_internal_error("source_node != NULL", __LINE__);
+        fail("source_node != NULL", __LINE__);
     const FPP_CELL* source_cell = m_fpp_design->cell_with_payload(source_node->get_id());
     if (source_cell == nullptr)
         return nullptr;
     FPP_CELL* destination_cell = m_fpp_design->cell_with_payload(iopll->get_id());
     if (destination_cell == nullptr)
-        l_internal_error("destination_cell != NULL", __LINE__);
+        fail("destination_cell != NULL", __LINE__);
     FPP_CELL* cluster = l_parent_of_type(source_cell, m_io_cluster_sym);
     if (cluster != nullptr)
         FPP_LINK::create(cluster, FPP_SYMBOL::use("OPORT_BUFFEROUT"), destination_cell,

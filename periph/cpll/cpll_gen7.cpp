@@ -166,7 +166,7 @@ void CPLL_GEN7::create_links_between_dedicated_clk_pin_and_iopll(CDB_ATOM_NODE* 
     if (m_fpp_design == nullptr)
         l_internal_error("m_fpp_design != NULL", __LINE__);
 
-    if (FPP_CELL* cluster = link_clock_pin_to_iopll(iopll, k_refclk_iport, index))
+    if (FPP_CELL* cluster = link_clock_pin_to_iopll(iopll, k_refclk_iport, index, k_source))
         cluster->add_requirement(FPP_REQUIREMENT(refclk_pin, FPP_VAL(), 1, 0));
 
     // Whether or not a pin drives the input: in this feedback mode the reference clock comes

@@ -743,6 +743,13 @@ TEST(CpllGen7Links, BrokenExpectationsAreInternalErrors)
         expect_internal_error([&] { bench.pll.create_links_between_dedicated_clk_pin_and_iopll(bench.iopll, 0); },
                               "iopll_cell != NULL", "CPLL", k_source);
     }
+    {
+        link_bench bench;   // a clock pin with its cells, and no cell of the PLL it drives
+        bench.add_pin(0);
+        bench.io->create_design();
+        expect_internal_error([&] { bench.pll.create_links_between_dedicated_clk_pin_and_iopll(bench.iopll, 0); },
+                              "destination_cell != NULL", "CPLL", k_source);
+    }
 }
 
 // ---- VCO bands after placement ----

@@ -24,14 +24,15 @@ bool l_claimed(const CDB_ATOM_NODE* atom)
 atom_legality_result atom_legality_run(CDB_ATOM_NETLIST& netlist)
 {
     atom_legality_result result;
+    // The claimed atoms are taken first, in netlist order, so that a check may look around the
+    // netlist while the walk is over; one walk of the netlist, whatever its size.
     std::vector<CDB_ATOM_NODE*> atoms;
     for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY))
-        atoms.push_back(atom);
+        if (l_claimed(atom))
+            atoms.push_back(atom);
 
     CUT_ATOM_LEGALITY legality;
     for (CDB_ATOM_NODE* atom : atoms) {
-        if (!l_claimed(atom))
-            continue;
         ++result.atoms_checked;
         const size_t errors_before = journal().count(MSG_POST_TYPE_ERROR);
         const bool answer = legality.check_atom(atom);

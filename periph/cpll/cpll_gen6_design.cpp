@@ -3,6 +3,7 @@
 // and the merge groups tied to one tile-lock value each. Reports under the module's source name.
 #include "cpll_gen6.h"
 
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -43,13 +44,7 @@ void l_debug(const std::string& line) { msg_vdebug_impl(2, "%s", line.c_str()); 
 // The element kinds whose atoms may merge into one I/O PLL.
 constexpr DEV_ELEMENT_ENUM PLL_MERGEABLE_ELEMENT_TYPES[] = {DEV_ELEMENT_IOPLL};
 
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_oport = DB_OUTPUT_PORT_TYPE(14862);
-constexpr DB_OUTPUT_PORT_TYPE k_loaden_oport = DB_OUTPUT_PORT_TYPE(4388);
-constexpr DB_OUTPUT_PORT_TYPE k_extclk_oport = DB_OUTPUT_PORT_TYPE(14856);
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_INPUT_PORT_TYPE k_core_refclk_iport = DB_INPUT_PORT_TYPE(14261);
-constexpr DB_INPUT_PORT_TYPE k_cascade_iport = DB_INPUT_PORT_TYPE(14272);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr unsigned short k_outclk_count = 9;
 constexpr unsigned short k_refclk_count = 4;
 constexpr unsigned short k_lvds_counters = 4;   // an LVDS clock needs the first four counters free

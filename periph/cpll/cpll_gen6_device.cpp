@@ -3,6 +3,7 @@
 // PLL cells. Reports under the module's source name.
 #include "cpll_gen6.h"
 
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -38,15 +39,10 @@ constexpr const char* k_tag = "CPLL";
 constexpr DEV_ELEMENT_ENUM PLL_ELEMENT_LOCATION_TYPES[] = {DEV_ELEMENT_IOPLL};
 
 // Host numbers of the clock-pin paths.
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_INPUT_PORT_TYPE k_zdb_feedback_iport = DB_INPUT_PORT_TYPE(14282);
-constexpr DB_OUTPUT_PORT_TYPE k_extclk_oport = DB_OUTPUT_PORT_TYPE(14856);
-constexpr DEV_ELEMENT_ENUM k_ibuf_element = DEV_ELEMENT_ENUM(646);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr DEV_ELEMENT_ENUM k_obuf_element = DEV_ELEMENT_ENUM(647);
 constexpr DEV_ELEMENT_ENUM k_ibuf_re_element = DEV_ELEMENT_ENUM(905);
 constexpr DEV_ELEMENT_ENUM k_obuf_re_element = DEV_ELEMENT_ENUM(903);
-constexpr DB_OUTPUT_PORT_TYPE k_ibuf_oport = DB_OUTPUT_PORT_TYPE(114);
-constexpr DB_INPUT_PORT_TYPE k_obuf_iport = DB_INPUT_PORT_TYPE(9);
 constexpr unsigned k_buffer_search_depth = 5;
 constexpr int k_pad_extclk_flag = 14;
 constexpr int k_compensation_mode_core_routing = 6;

@@ -4,6 +4,7 @@
 #include "cpll_gen6.h"
 
 #include "cpll_msgs.h"
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 
 #include <fpp/fpp_design_sys.h>
@@ -22,7 +23,7 @@ constexpr const char* k_source = "periph/cpll/cpll_gen6";
 
 [[noreturn]] void l_internal_error(const char* text, int line) { cpll_internal_error(text, k_source, line); }
 
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr unsigned short k_refclk_count = 4;
 
 // The placer symbol of a text that some module must have interned.
@@ -98,26 +99,7 @@ bool CPLL_GEN6::check_refclk_source(FPP_MSG_OVERRIDE& override_message, const FP
 
 bool CPLL_GEN6::check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message)
 {
-    const FPP_SYMBOL bonded_io_pad = l_existing("BONDED_IO_PAD", "BONDED_IO_PAD != FPP_NULL", __LINE__);
-    l_existing("IO_BANK_TYPE_HSSI", "IO_BANK_TYPE_HSSI != FPP_NULL", __LINE__);
-    const FPP_SYMBOL io_bank = l_existing("IO_BANK", "IO_BANK != FPP_NULL", __LINE__);
-    const FPP_SYMBOL refclk_pin = FPP_SYMBOL::use("IOPLL_REFCLK_PIN");
-    if (m_fpp_device == nullptr)
-        l_internal_error("m_fpp_device != NULL", __LINE__);
-
-    int banks = 0;
-    for (const FPP_LOCATION* bank : m_fpp_device->get_locations(io_bank)) {
-        std::vector<FPP_LOCATION*> clusters;
-        bank->get_descendants(clusters, m_io_cluster_sym);
-        for (const FPP_LOCATION* cluster : clusters) {
-            if (cluster->has_resource(bonded_io_pad) && cluster->has_resource(refclk_pin)) {
-                ++banks;
-                break;
-            }
-        }
-    }
-    if (int(m_num_merge_groups) <= banks)
-        return false;
-    override_message = MSG_CPLL::E::MORE_PLLS_THAN_IO_BANKS(int(m_num_merge_groups), banks, int(m_num_merge_groups) - banks);
-    return true;
+    // One merge group per bank with a bonded reference-clock pin.
+    return CPLL_UTIL::check_bonded_bank_count(override_message, m_fpp_device, m_io_cluster_sym,
+                                              static_cast<int>(m_num_merge_groups), 1, k_source);
 }

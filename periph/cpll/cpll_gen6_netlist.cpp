@@ -3,6 +3,7 @@
 #include "cpll_gen6.h"
 
 #include "cpll_msgs.h"
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "cpll_util_legality.h"
 #include "kestavon_fmt.h"
@@ -47,26 +48,14 @@ void l_raise(M* message)
 }
 
 // Host numbers of the I/O PLL's ports and of the atoms around it.
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_INPUT_PORT_TYPE k_cascade_iport = DB_INPUT_PORT_TYPE(14272);
-constexpr DB_INPUT_PORT_TYPE k_core_refclk_iport = DB_INPUT_PORT_TYPE(14261);
-constexpr DB_INPUT_PORT_TYPE k_refclk_pin_iport = DB_INPUT_PORT_TYPE(774);
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr DB_OUTPUT_PORT_TYPE k_phout_oport = DB_OUTPUT_PORT_TYPE(4359);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_oport = DB_OUTPUT_PORT_TYPE(14862);
-constexpr DB_OUTPUT_PORT_TYPE k_loaden_oport = DB_OUTPUT_PORT_TYPE(4388);
-constexpr DB_OUTPUT_PORT_TYPE k_extclk_oport = DB_OUTPUT_PORT_TYPE(14856);
 constexpr DB_OUTPUT_PORT_TYPE k_cascade_oport = DB_OUTPUT_PORT_TYPE(14863);
-constexpr DB_OUTPUT_PORT_TYPE k_aux_clk_oport = DB_OUTPUT_PORT_TYPE(14857);
-constexpr DEV_ELEMENT_ENUM k_iopll_element = DEV_ELEMENT_ENUM(1381);
-constexpr DEV_ELEMENT_ENUM k_refclk_element = DEV_ELEMENT_ENUM(1535);
-constexpr DEV_ELEMENT_ENUM k_ibuf_element = DEV_ELEMENT_ENUM(646);
 
 // Wire look-up tables: a combinational cell whose output follows its first input.
 constexpr CDB_ATOM_TYPE k_wirelut_type = CDB_ATOM_TYPE(210);
 constexpr int k_wirelut_oport = 9;
 constexpr DB_INPUT_PORT_TYPE k_wirelut_iport = DB_INPUT_PORT_TYPE(12);
-constexpr DB_INPUT_PORT_TYPE k_obuf_iport = DB_INPUT_PORT_TYPE(9);
 constexpr unsigned k_wirelut_inputs = 6;
 constexpr CGA_INT_DATA_ENUM k_outclk_count_param = CGA_INT_DATA_ENUM(419);
 

@@ -3,6 +3,7 @@
 // the module's source name.
 #include "cpll_gen6.h"
 
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -25,6 +26,7 @@
 #include <pcc/pcc_translator.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,10 +41,7 @@ constexpr const char* k_source = "periph/cpll/cpll_gen6";
 
 void l_debug(const std::string& line) { msg_vdebug_impl(2, "%s", line.c_str()); }
 
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_0_oport = DB_OUTPUT_PORT_TYPE(14862);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_1_oport = DB_OUTPUT_PORT_TYPE(4388);
-constexpr DB_INPUT_PORT_TYPE k_zdb_feedback_iport = DB_INPUT_PORT_TYPE(14282);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr CGA_ENUM_DATA_ENUM k_feedback_mode = CGA_ENUM_DATA_ENUM(1655);
 constexpr CGA_ENUM_DATA_ENUM k_zdb_input_cluster = CGA_ENUM_DATA_ENUM(1661);
 constexpr unsigned short k_num_counters = 9;
@@ -156,24 +155,11 @@ std::optional<unsigned short> l_free_counter(const CDB_ATOM_NODE* primary, unsig
 
 void l_copy_counter_settings(CDB_ATOM_NODE* atom, unsigned short from, unsigned short to)
 {
-    for (const PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO& row : CPLL_HJ_OPORT_ROTATION_PARAMETER_INFO_ARRAY) {
-        switch (row.kind) {
-        case PCC_PARAMETER_KIND_TIME:
-            CPLL_GEN6::on_copy_atom_cga_time_data(atom, row.prefix, row.suffix, from, to);
-            break;
-        case PCC_PARAMETER_KIND_INT:
-            CPLL_GEN6::on_copy_atom_cga_int_data(atom, row.prefix, row.suffix, from, to);
-            break;
-        case PCC_PARAMETER_KIND_BOOL:
-            CPLL_GEN6::on_copy_atom_cga_bool_data(atom, row.prefix, row.suffix, from, to);
-            break;
-        case PCC_PARAMETER_KIND_ENUM:
-            CPLL_GEN6::on_copy_atom_cga_enum_data(atom, row.prefix, row.suffix, from, to);
-            break;
-        default:
-            l_internal_error("Unsupported parameter type for output port rotation", __LINE__);
-        }
-    }
+    cpll_for_each_counter_parameter(atom, CPLL_HJ_OPORT_ROTATION_PARAMETER_INFO_ARRAY,
+                                    static_cast<int>(std::size(CPLL_HJ_OPORT_ROTATION_PARAMETER_INFO_ARRAY)), from,
+                                    to, CPLL_GEN6::on_copy_atom_cga_time_data, CPLL_GEN6::on_copy_atom_cga_int_data,
+                                    CPLL_GEN6::on_copy_atom_cga_bool_data, CPLL_GEN6::on_copy_atom_cga_enum_data,
+                                    k_source);
 }
 
 // Moves the connections of output (port, from) to (port, to) and has the editor give the old

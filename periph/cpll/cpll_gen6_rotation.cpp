@@ -3,6 +3,7 @@
 // maps between those parameters and ports. Reports under the module's source name.
 #include "cpll_gen6.h"
 
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -34,13 +35,7 @@ constexpr const char* k_source = "periph/cpll/cpll_gen6";
 
 void l_debug(const std::string& line) { msg_vdebug_impl(2, "%s", line.c_str()); }
 
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_INPUT_PORT_TYPE k_cascade_iport = DB_INPUT_PORT_TYPE(14272);
-constexpr DB_INPUT_PORT_TYPE k_core_refclk_iport = DB_INPUT_PORT_TYPE(14261);
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_0_oport = DB_OUTPUT_PORT_TYPE(14862);
-constexpr DB_OUTPUT_PORT_TYPE k_lvds_clk_1_oport = DB_OUTPUT_PORT_TYPE(4388);
-constexpr DB_OUTPUT_PORT_TYPE k_extclk_oport = DB_OUTPUT_PORT_TYPE(14856);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 
 constexpr CGA_ENUM_DATA_ENUM k_clkin_0_src = CGA_ENUM_DATA_ENUM(56376);
 constexpr CGA_ENUM_DATA_ENUM k_clkin_1_src = CGA_ENUM_DATA_ENUM(56377);
@@ -98,12 +93,15 @@ DEV_FAMILY_ENUM l_current_family()
 
 // ---- Parameter updaters ----
 
-void l_check_iopll(const CDB_ATOM_NODE* iopll, int line)
+// The atom a callback works on must be there and be an I/O PLL; the texts name the expression
+// that gave it.
+void l_check_iopll(const CDB_ATOM_NODE* iopll, int line, const char* null_text = "iopll != NULL",
+                   const char* iopll_text = "iopll->is_iopll()")
 {
     if (iopll == nullptr)
-        l_internal_error("iopll != NULL", line);
+        l_internal_error(null_text, line);
     if (!iopll->is_iopll())
-        l_internal_error("iopll->is_iopll()", line);
+        l_internal_error(iopll_text, line);
 }
 
 // The value of source parameter `id` that a move may have to follow, read into the holder of its
@@ -222,35 +220,19 @@ void on_iopll_update_pll_outclks_parameter(CDB_ATOM_NODE* atom, const AMM_CONNEC
         l_internal_error("atom != NULL", __LINE__);
     const int old_index = CPLL_GEN6::get_pll_outclk_src_index(old_connection.oport_type, old_connection.oport_index);
     const int new_index = CPLL_GEN6::get_pll_outclk_src_index(new_connection.oport_type, new_connection.oport_index);
-    for (int row = 0; row < count; ++row) {
-        const PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO& p = info[row];
-        switch (p.kind) {
-        case PCC_PARAMETER_KIND_TIME:
-            PCC_PORT_ROTATION_UTIL::on_set_atom_cga_time_data(atom, p.prefix, p.suffix, old_index, new_index);
-            break;
-        case PCC_PARAMETER_KIND_INT:
-            PCC_PORT_ROTATION_UTIL::on_set_atom_cga_int_data(atom, p.prefix, p.suffix, old_index, new_index);
-            break;
-        case PCC_PARAMETER_KIND_BOOL:
-            PCC_PORT_ROTATION_UTIL::on_set_atom_cga_bool_data(atom, p.prefix, p.suffix, old_index, new_index);
-            break;
-        case PCC_PARAMETER_KIND_ENUM:
-            PCC_PORT_ROTATION_UTIL::on_set_atom_cga_enum_data(atom, p.prefix, p.suffix, old_index, new_index);
-            break;
-        default:
-            l_internal_error("Unsupported parameter type for output port rotation", __LINE__);
-        }
-    }
+    cpll_for_each_counter_parameter(atom, info, count, old_index, new_index,
+                                    PCC_PORT_ROTATION_UTIL::on_set_atom_cga_time_data,
+                                    PCC_PORT_ROTATION_UTIL::on_set_atom_cga_int_data,
+                                    PCC_PORT_ROTATION_UTIL::on_set_atom_cga_bool_data,
+                                    PCC_PORT_ROTATION_UTIL::on_set_atom_cga_enum_data, k_source);
 }
 
 // ---- Rotation callbacks ----
 
 void l_check_rotated_iterm(const AMM_CONNECTION& old_connection, const AMM_CONNECTION& new_connection)
 {
-    if (old_connection.dst_atom == nullptr)
-        l_internal_error("old_connection.dst_atom != NULL", __LINE__);
-    if (!old_connection.dst_atom->is_iopll())
-        l_internal_error("old_connection.dst_atom->is_iopll()", __LINE__);
+    l_check_iopll(old_connection.dst_atom, __LINE__, "old_connection.dst_atom != NULL",
+                  "old_connection.dst_atom->is_iopll()");
     l_debug(KESTAVON::fmt_sprintf("CPLL_GEN6: Rotated IOPLL_REFCLK_SELECT %d iterm %s[%u] to %s[%u]",
                                   static_cast<int>(old_connection.dst_atom->get_id()),
                                   l_port_name(old_connection.iport_type).c_str(),
@@ -278,10 +260,8 @@ void on_iopll_rotate_iterm_of_pll_refclk_select_a2c(const AMM_CONNECTION& old_co
 
 void l_check_rotated_oterm(const AMM_CONNECTION& old_connection, const AMM_CONNECTION& new_connection)
 {
-    if (old_connection.src_atom == nullptr)
-        l_internal_error("old_connection.src_atom != NULL", __LINE__);
-    if (!old_connection.src_atom->is_iopll())
-        l_internal_error("old_connection.src_atom->is_iopll()", __LINE__);
+    l_check_iopll(old_connection.src_atom, __LINE__, "old_connection.src_atom != NULL",
+                  "old_connection.src_atom->is_iopll()");
     l_debug(KESTAVON::fmt_sprintf("CPLL_GEN6: Rotated IOPLL %d oterm %s[%u] to %s[%u] (atom name: %s)",
                                   static_cast<int>(old_connection.src_atom->get_id()),
                                   l_port_name(old_connection.oport_type).c_str(),

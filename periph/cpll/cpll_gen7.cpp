@@ -4,6 +4,7 @@
 #include "cpll_gen7.h"
 
 #include "cpll_msgs.h"
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "cpll_util_legality.h"
 #include "kestavon_fmt.h"
@@ -41,12 +42,9 @@ constexpr const char* k_tag = "CPLL";
 [[noreturn]] void l_internal_error(const char* text, int line) { cpll_internal_error(text, k_source, line); }
 
 // Host numbers of the I/O PLL atom and of the output path to its external-clock pads.
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_OUTPUT_PORT_TYPE k_extclk_oport = DB_OUTPUT_PORT_TYPE(14856);
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr DB_OUTPUT_PORT_TYPE k_buffer_oport = DB_OUTPUT_PORT_TYPE(114);
 constexpr DB_OUTPUT_PORT_TYPE k_buffer_outbar_oport = DB_OUTPUT_PORT_TYPE(115);
-constexpr DB_INPUT_PORT_TYPE k_obuf_iport = DB_INPUT_PORT_TYPE(9);
 constexpr DB_INPUT_PORT_TYPE k_pad_iport = DB_INPUT_PORT_TYPE(25);
 constexpr CGA_INT_DATA_ENUM k_clock_to_compensate_field = CGA_INT_DATA_ENUM(487);
 constexpr CGA_ENUM_DATA_ENUM k_vco_band_0_field = CGA_ENUM_DATA_ENUM(56370);

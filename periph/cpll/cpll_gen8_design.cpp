@@ -4,6 +4,7 @@
 #include "cpll_gen8.h"
 
 #include "cpll_msgs.h"
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 
 #include <amm/amm_atom_mod_utility.h>
@@ -46,15 +47,7 @@ void l_raise(MSG_E* message)
     owned->post();
 }
 
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
-constexpr DB_INPUT_PORT_TYPE k_cascade_iport = DB_INPUT_PORT_TYPE(14272);
-constexpr DB_INPUT_PORT_TYPE k_core_refclk_iport = DB_INPUT_PORT_TYPE(14261);
-constexpr DB_INPUT_PORT_TYPE k_refclk_pin_iport = DB_INPUT_PORT_TYPE(774);
-constexpr DB_OUTPUT_PORT_TYPE k_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
-constexpr DB_OUTPUT_PORT_TYPE k_aux_clk_oport = DB_OUTPUT_PORT_TYPE(14857);
-constexpr DB_OUTPUT_PORT_TYPE k_ibuf_oport = DB_OUTPUT_PORT_TYPE(114);
-constexpr DEV_ELEMENT_ENUM k_iopll_element = DEV_ELEMENT_ENUM(1381);
-constexpr DEV_ELEMENT_ENUM k_refclk_element = DEV_ELEMENT_ENUM(1535);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr int k_pll_resource_kind = 10;
 
 // I/O PLL types (field 1662), feedback modes (1655), protocol mode 4 (1650) and the value of an
@@ -347,26 +340,7 @@ void CPLL_GEN8::user_error(const FPP_FAILED_CONSTRAINT& constraint, FPP_MSG_OVER
 
 bool CPLL_GEN8::check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message)
 {
-    const FPP_SYMBOL bonded_io_pad = l_lookup("BONDED_IO_PAD", "BONDED_IO_PAD != FPP_NULL", __LINE__);
-    l_lookup("IO_BANK_TYPE_HSSI", "IO_BANK_TYPE_HSSI != FPP_NULL", __LINE__);
-    const FPP_SYMBOL io_bank = l_lookup("IO_BANK", "IO_BANK != FPP_NULL", __LINE__);
-    const FPP_SYMBOL refclk_pin = FPP_SYMBOL::use("IOPLL_REFCLK_PIN");
-    if (m_fpp_device == nullptr)
-        l_internal_error("m_fpp_device != NULL", __LINE__);
-
-    int banks = 0;
-    for (const FPP_LOCATION* bank : m_fpp_device->get_locations(io_bank)) {
-        for (const FPP_LOCATION* cluster : bank->get_descendants(m_io_cluster_sym))
-            if (cluster->has_resource(bonded_io_pad) && cluster->has_resource(refclk_pin)) {
-                ++banks;
-                break;
-            }
-    }
     // Each bank with a bonded reference-clock pin serves up to three merge groups.
-    const int merge_groups = static_cast<int>(m_num_merge_groups);
-    if (merge_groups > 3 * banks) {
-        override_message = MSG_CPLL::E::MORE_PLLS_THAN_IO_BANKS(merge_groups, 3 * banks, merge_groups - 3 * banks);
-        return true;
-    }
-    return false;
+    return CPLL_UTIL::check_bonded_bank_count(override_message, m_fpp_device, m_io_cluster_sym,
+                                              static_cast<int>(m_num_merge_groups), 3, k_source);
 }

@@ -2,6 +2,7 @@
 // Reports under the module's source name; the row-size check under the header source it has.
 #include "cpll_gen8.h"
 
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -34,7 +35,7 @@ constexpr const char* k_row_check_source = "periph/h/emif_export";
 
 [[noreturn]] void l_internal_error(const char* text, int line) { cpll_internal_error(text, k_source, line); }
 
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr unsigned short k_num_refclk_inputs = 4;
 constexpr CGA_INT_DATA_ENUM k_placement_index_field = CGA_INT_DATA_ENUM(482);
 constexpr int k_swap_everything_base_device = 590;

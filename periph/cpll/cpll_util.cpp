@@ -1,11 +1,15 @@
 #include "cpll_util.h"
 
+#include "cpll_msgs.h"
+
 #include <cdb/cdb_traverse.h>
 #include <cga/cdb_atom_dynamic.h>
 #include <cut/cut_atom_util.h>
 #include <dsym/dsym.h>
 #include <dygr/dygr_place_block_hierarchy_info.h>
 #include <dygr/dygr_place_info.h>
+#include <fpp/fpp_device_sys.h>
+#include <fpp/fpp_failure.h>
 #include <gen/mem_initializer.h>
 
 #include <algorithm>
@@ -100,6 +104,38 @@ CDB_ATOM_NODE* get_dynamic_pll_refclk_driver(CDB_ATOM_NODE* pll)
     if (CUT_ATOM_UTIL::get_input_term_by_type(pll, *port) == nullptr)
         return nullptr;
     return CUT_ATOM_UTIL::get_atom_via_atom_iterm(pll, *port, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY);
+}
+
+bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message, const FPP_DEVICE* device, FPP_SYMBOL io_cluster,
+                             int merge_groups, int groups_per_bank, const char* source)
+{
+    const auto existing = [source](const char* text, const char* check, int line) {
+        const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
+        if (symbol.is_null())
+            cpll_internal_error(check, source, line);
+        return symbol;
+    };
+    const FPP_SYMBOL bonded_io_pad = existing("BONDED_IO_PAD", "BONDED_IO_PAD != FPP_NULL", __LINE__);
+    existing("IO_BANK_TYPE_HSSI", "IO_BANK_TYPE_HSSI != FPP_NULL", __LINE__);
+    const FPP_SYMBOL io_bank = existing("IO_BANK", "IO_BANK != FPP_NULL", __LINE__);
+    const FPP_SYMBOL refclk_pin = FPP_SYMBOL::use("IOPLL_REFCLK_PIN");
+    if (device == nullptr)
+        cpll_internal_error("m_fpp_device != NULL", source, __LINE__);
+
+    int banks = 0;
+    for (const FPP_LOCATION* bank : device->get_locations(io_bank)) {
+        for (const FPP_LOCATION* cluster : bank->get_descendants(io_cluster)) {
+            if (cluster->has_resource(bonded_io_pad) && cluster->has_resource(refclk_pin)) {
+                ++banks;
+                break;
+            }
+        }
+    }
+    const int served = groups_per_bank * banks;
+    if (merge_groups <= served)
+        return false;
+    override_message = MSG_CPLL::E::MORE_PLLS_THAN_IO_BANKS(merge_groups, served, merge_groups - served);
+    return true;
 }
 
 } // namespace CPLL_UTIL

@@ -15,19 +15,54 @@
 #include <cdb/cdb_atom_type.h>
 #include <cdb/db_port_type.h>
 #include <dev/dev_element.h>
+#include <fpp/fpp_symbol.h>
 #include <msg/msg_internal_error.h>
+#include <pcc/pcc_port_rotation_util.h>
 #include <zsym/zsym.h>
 
 #include <vector>
 
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
+class FPP_DEVICE;
+class FPP_MSG_OVERRIDE;
 
 // Reports a broken internal expectation under the library's tag; does not return. source is
 // "periph/cpll/<source file>".
 [[noreturn]] inline void cpll_internal_error(const char* text, const char* source, int line)
 {
     MSG_INTERNAL_ERROR::report(text, "CPLL", source, line);
+}
+
+// The walk over the counter parameters of a PLL output (rows of a parameter table such as
+// CPLL_HJ_OPORT_ROTATION_PARAMETER_INFO_ARRAY) that both the output-rotation callbacks and the
+// merge's connectivity change make: each row is handed, as (atom, prefix, suffix, from, to), to the
+// handler of its parameter kind. What a handler answers is not used. A row of another kind is the
+// internal error "Unsupported parameter type for output port rotation", reported under source.
+template <typename INDEX, typename TIME, typename INT, typename BOOL, typename ENUM>
+void cpll_for_each_counter_parameter(CDB_ATOM_NODE* atom, const PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO* rows,
+                                     int count, INDEX from, INDEX to, TIME on_time, INT on_int, BOOL on_bool,
+                                     ENUM on_enum, const char* source)
+{
+    for (int row = 0; row < count; ++row) {
+        const PCC_OUTPUT_PORT_ROTATION_PARAMETER_INFO& p = rows[row];
+        switch (p.kind) {
+        case PCC_PARAMETER_KIND_TIME:
+            on_time(atom, p.prefix, p.suffix, from, to);
+            break;
+        case PCC_PARAMETER_KIND_INT:
+            on_int(atom, p.prefix, p.suffix, from, to);
+            break;
+        case PCC_PARAMETER_KIND_BOOL:
+            on_bool(atom, p.prefix, p.suffix, from, to);
+            break;
+        case PCC_PARAMETER_KIND_ENUM:
+            on_enum(atom, p.prefix, p.suffix, from, to);
+            break;
+        default:
+            cpll_internal_error("Unsupported parameter type for output port rotation", source, __LINE__);
+        }
+    }
 }
 
 namespace CPLL_UTIL {
@@ -129,5 +164,17 @@ bool is_extclk_enabled(int n, CDB_ATOM_NODE* pll);
 // boundaries; null when the PLL (or the atom) has no such input or nothing drives it.
 // Checks: the port name converts to a port kind ("this->is_initialized()").
 CDB_ATOM_NODE* get_dynamic_pll_refclk_driver(CDB_ATOM_NODE* pll);
+
+// The bonded-bank explanation of a failed placement, the same in every generation but for how
+// many merge groups one I/O bank serves. A bank counts when one of its I/O clusters (locations of
+// type io_cluster) has both a bonded pad ("BONDED_IO_PAD") and a reference-clock pin
+// ("IOPLL_REFCLK_PIN"). With more merge groups than groups_per_bank times the banks that count,
+// sets MORE_PLLS_THAN_IO_BANKS (merge groups, the groups those banks serve, the difference) and
+// answers true; otherwise false, the override untouched.
+// Checks: the placer symbols "BONDED_IO_PAD", "IO_BANK_TYPE_HSSI" and "IO_BANK" are interned
+// ("<name> != FPP_NULL"), the device model is there ("m_fpp_device != NULL"); each is reported
+// under source, the calling module's source name.
+bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message, const FPP_DEVICE* device, FPP_SYMBOL io_cluster,
+                             int merge_groups, int groups_per_bank, const char* source);
 
 } // namespace CPLL_UTIL

@@ -2,6 +2,7 @@
 #include "cpll_util_legality.h"
 
 #include "cpll_msgs.h"
+#include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
@@ -51,9 +52,7 @@ const OPORT_SYM DB_OPORT_OUT_CLK_CASCADE("DB_OPORT_OUT_CLK_CASCADE");
 
 // Host port kinds known by number: the cascade and core-clock inputs and the dedicated
 // reference-clock inputs of the fixed-form I/O PLLs, and the buffer-to-pad ports.
-constexpr DB_INPUT_PORT_TYPE k_pll_cascade_iport = DB_INPUT_PORT_TYPE(14272);
-constexpr DB_INPUT_PORT_TYPE k_core_refclk_iport = DB_INPUT_PORT_TYPE(14261);
-constexpr DB_INPUT_PORT_TYPE k_refclk_iport = DB_INPUT_PORT_TYPE(3164);
+using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr uint16_t k_refclk_iport_count = 4;
 constexpr DB_INPUT_PORT_TYPE k_ibuf_from_pad_iport = DB_INPUT_PORT_TYPE(10);
 constexpr DB_OUTPUT_PORT_TYPE k_pad_to_ibuf_oport = DB_OUTPUT_PORT_TYPE(116);
@@ -326,7 +325,7 @@ bool iopll_cascade_chain_too_long_check(CDB_ATOM_NODE* pll)
         if (!atom->is_iopll())
             return next;
         std::vector<std::pair<DB_INPUT_PORT_TYPE, uint16_t>> inputs = {
-            {k_pll_cascade_iport, 0}, {k_core_refclk_iport, 0}, {ref_clk0, 0}, {ref_clk1, 0}};
+            {k_cascade_iport, 0}, {k_core_refclk_iport, 0}, {ref_clk0, 0}, {ref_clk1, 0}};
         for (uint16_t index = 0; index < k_refclk_iport_count; ++index)
             inputs.emplace_back(k_refclk_iport, index);
         for (const auto& [port, index] : inputs)

@@ -136,42 +136,61 @@ private:
     std::unique_ptr<MSG_POST> m_override;
 };
 
-// Every input terminal of the kind in the range must be driven; an atom with none there fails.
-class CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+// What the rules on the terminals of one port kind in an index range share: the kind and the
+// range, which terminals they cover, and how the journal shows them ("<PORT>[first..last]").
+// PORT is DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE.
+template <typename PORT>
+class CUT_ATOM_PORT_RANGE_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
 public:
-    CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE(DB_INPUT_PORT_TYPE port, MSG_POST_TYPE kind, CUT_PORT_INDEX_RANGE range)
-        : CUT_ATOM_LEGALITY_RULE(kind), m_port(port), m_range(range) {}
-    const char* name() const override { return "CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE"; }
     std::string describe() const override;
 
 protected:
-    void evaluate(const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const override;
+    CUT_ATOM_PORT_RANGE_LEGALITY_RULE(PORT port, CUT_PORT_INDEX_RANGE range, MSG_POST_TYPE kind = MSG_POST_TYPE_ERROR)
+        : CUT_ATOM_LEGALITY_RULE(kind), m_port(port), m_range(range) {}
 
-private:
-    DB_INPUT_PORT_TYPE m_port;
+    // Whether the terminal is of the rule's kind with an index in its range.
+    template <typename TERM>
+    bool covers(const TERM* term) const
+    {
+        return term->get_port_type() == m_port && term->get_port_index() >= m_range.first &&
+               term->get_port_index() <= m_range.second;
+    }
+
+    PORT m_port;
     CUT_PORT_INDEX_RANGE m_range;
+};
+
+extern template class CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
+extern template class CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
+
+// Every input terminal of the kind in the range must be driven; an atom with none there fails.
+class CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE : public CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_INPUT_PORT_TYPE> {
+public:
+    CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE(DB_INPUT_PORT_TYPE port, MSG_POST_TYPE kind, CUT_PORT_INDEX_RANGE range)
+        : CUT_ATOM_PORT_RANGE_LEGALITY_RULE(port, range, kind) {}
+    const char* name() const override { return "CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE"; }
+
+protected:
+    void evaluate(const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const override;
 };
 
 // At least one input terminal of the kind in the range must be driven, and every driven one by an
 // output of kind oport of an atom of the basic type. The two unsigned arguments are kept and not
 // used.
-class CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+class CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE : public CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_INPUT_PORT_TYPE> {
 public:
     CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE(DB_INPUT_PORT_TYPE port, CDB_ATOM_BASIC_TYPE source_type,
                                                    DB_OUTPUT_PORT_TYPE source_port, unsigned, unsigned,
                                                    CUT_PORT_INDEX_RANGE range)
-        : m_port(port), m_source_type(source_type), m_source_port(source_port), m_range(range) {}
+        : CUT_ATOM_PORT_RANGE_LEGALITY_RULE(port, range), m_source_type(source_type), m_source_port(source_port) {}
     const char* name() const override { return "CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE"; }
-    std::string describe() const override;
 
 protected:
     void evaluate(const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const override;
 
 private:
-    DB_INPUT_PORT_TYPE m_port;
     CDB_ATOM_BASIC_TYPE m_source_type;
     DB_OUTPUT_PORT_TYPE m_source_port;
-    CUT_PORT_INDEX_RANGE m_range;
 };
 
 // At least one output terminal of the atom must drive something.
@@ -186,39 +205,31 @@ protected:
 };
 
 // No output terminal of the kind in the range may drive anything.
-class CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+class CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE : public CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE> {
 public:
     CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(DB_OUTPUT_PORT_TYPE port, MSG_POST_TYPE kind,
                                                        CUT_PORT_INDEX_RANGE range)
-        : CUT_ATOM_LEGALITY_RULE(kind), m_port(port), m_range(range) {}
+        : CUT_ATOM_PORT_RANGE_LEGALITY_RULE(port, range, kind) {}
     const char* name() const override { return "CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE"; }
-    std::string describe() const override;
 
 protected:
     void evaluate(const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const override;
-
-private:
-    DB_OUTPUT_PORT_TYPE m_port;
-    CUT_PORT_INDEX_RANGE m_range;
 };
 
 // Every sink of the output terminals of the kind in the range must be one of the legal
 // destinations: an input of a given kind of an atom of a given basic type.
-class CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+class CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE : public CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE> {
 public:
     // The unsigned argument is kept and not used.
     CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE(DB_OUTPUT_PORT_TYPE port, unsigned, CUT_PORT_INDEX_RANGE range)
-        : m_port(port), m_range(range) {}
+        : CUT_ATOM_PORT_RANGE_LEGALITY_RULE(port, range) {}
     void add_legal_destination(CDB_ATOM_BASIC_TYPE type, DB_INPUT_PORT_TYPE port) { m_legal.push_back({type, port}); }
     const char* name() const override { return "CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE"; }
-    std::string describe() const override;
 
 protected:
     void evaluate(const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const override;
 
 private:
-    DB_OUTPUT_PORT_TYPE m_port;
-    CUT_PORT_INDEX_RANGE m_range;
     std::vector<std::pair<CDB_ATOM_BASIC_TYPE, DB_INPUT_PORT_TYPE>> m_legal;
 };
 

@@ -53,6 +53,44 @@ std::string l_oport(uint32_t port) { return dsym_enum_to_string(static_cast<DB_O
 
 } // namespace
 
+gen6_pin_implementations gen6_add_pin_implementations(device& d)
+{
+    gen6_pin_implementations impls;
+    impls.ibuf = d.add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_BUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
+    impls.obuf = d.add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_OBUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
+    impls.pad = d.add_implementation(
+        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::output, DB_OPORT_PAD_OUT, 1}, {port_direction::input, DB_IPORT_PAD_IN, 1}}});
+    return impls;
+}
+
+gen6_pin_blocks gen6_add_clock_pin(device& d, const gen6_pin_implementations& impls, uint32_t cluster,
+                                   const std::string& pad_name, const std::string& n, uint16_t x, uint16_t y,
+                                   uint16_t& z, bool bonded)
+{
+    gen6_pin_blocks pin;
+    pin.pad = d.add_block({.element = DEV_ELEMENT_IO_PAD, .name = pad_name, .parent = cluster, .x = x, .y = y,
+                           .z = z++, .instance_name = "XPAD" + n, .implementation = impls.pad});
+    pin.ibuf = d.add_block({.element = DEV_ELEMENT_IO_IBUF, .name = "IBUF_" + pad_name, .parent = cluster, .x = x,
+                            .y = y, .z = z++, .instance_name = "XIBUF" + n, .implementation = impls.ibuf});
+    pin.obuf = d.add_block({.element = DEV_ELEMENT_IO_OBUF, .name = "OBUF_" + pad_name, .parent = cluster, .x = x,
+                            .y = y, .z = z++, .instance_name = "XOBUF" + n, .implementation = impls.obuf});
+    if (bonded) {
+        d.add_pad(pin.pad);
+        d.set_pad_bool(pin.pad, k_pad_bool_14, false);
+    }
+    const uint32_t pad_out = d.add_port_re(pin.pad, port_direction::output, DB_OPORT_PAD_OUT, 0, gen6_pad_re_element);
+    const uint32_t pad_in = d.add_port_re(pin.pad, port_direction::input, DB_IPORT_PAD_IN, 0, gen6_pad_re_element);
+    const uint32_t ibuf_in = d.add_port_re(pin.ibuf, port_direction::input, DB_IPORT_BUF_IN, 0, DEV_ELEMENT_IBUF_RE);
+    d.add_port_re(pin.ibuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_IBUF_RE);
+    d.add_port_re(pin.obuf, port_direction::input, DB_IPORT_OBUF_IN, 0, DEV_ELEMENT_OBUF_RE);
+    const uint32_t obuf_out = d.add_port_re(pin.obuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_OBUF_RE);
+    d.connect(pad_out, ibuf_in);
+    d.connect(obuf_out, pad_in);
+    return pin;
+}
+
 gen6_device::gen6_device(const gen6_params& params) : m_params(params)
 {
     gen6_params& p = m_params;
@@ -97,12 +135,7 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                                              {{port_direction::input, DB_IPORT_REFCLK, 4},
                                               {port_direction::input, DB_IPORT_ZDB_FBCLK_IN, 1},
                                               {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2}}});
-    const int ibuf_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_BUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
-    const int obuf_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_OBUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
-    const int pad_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::output, DB_OPORT_PAD_OUT, 1}, {port_direction::input, DB_IPORT_PAD_IN, 1}}});
+    const gen6_pin_implementations pin_impls = gen6_add_pin_implementations(*this);
 
     for (unsigned c = 0; c < p.columns; ++c)
         for (unsigned s = 0; s < p.sites_per_column; ++s) {
@@ -140,34 +173,12 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                     for (unsigned i = 0; i < p.pads_per_cluster; ++i) {
                         const std::string n = std::to_string(k * p.pads_per_cluster + i);
                         const std::string pad_name = "P" + n + "X" + std::to_string(x) + "Y" + std::to_string(y);
-                        const uint32_t pad = add_block({.element = DEV_ELEMENT_IO_PAD, .name = pad_name,
-                                                        .parent = cluster, .x = x, .y = y, .z = z++,
-                                                        .instance_name = "XPAD" + n, .implementation = pad_impl});
-                        const uint32_t ibuf = add_block({.element = DEV_ELEMENT_IO_IBUF, .name = "IBUF_" + pad_name,
-                                                         .parent = cluster, .x = x, .y = y, .z = z++,
-                                                         .instance_name = "XIBUF" + n, .implementation = ibuf_impl});
-                        const uint32_t obuf = add_block({.element = DEV_ELEMENT_IO_OBUF, .name = "OBUF_" + pad_name,
-                                                         .parent = cluster, .x = x, .y = y, .z = z++,
-                                                         .instance_name = "XOBUF" + n, .implementation = obuf_impl});
-                        if (unbonded.erase(pad_name) == 0) {
-                            add_pad(pad);
-                            set_pad_bool(pad, k_pad_bool_14, false);
-                        }
-                        const uint32_t pad_out =
-                            add_port_re(pad, port_direction::output, DB_OPORT_PAD_OUT, 0, gen6_pad_re_element);
-                        const uint32_t pad_in =
-                            add_port_re(pad, port_direction::input, DB_IPORT_PAD_IN, 0, gen6_pad_re_element);
-                        const uint32_t ibuf_in =
-                            add_port_re(ibuf, port_direction::input, DB_IPORT_BUF_IN, 0, DEV_ELEMENT_IBUF_RE);
-                        add_port_re(ibuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_IBUF_RE);
-                        add_port_re(obuf, port_direction::input, DB_IPORT_OBUF_IN, 0, DEV_ELEMENT_OBUF_RE);
-                        const uint32_t obuf_out =
-                            add_port_re(obuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_OBUF_RE);
-                        connect(pad_out, ibuf_in);
-                        connect(obuf_out, pad_in);
-                        sb.pads.push_back(pad);
-                        sb.ibufs.push_back(ibuf);
-                        sb.obufs.push_back(obuf);
+                        const bool bonded = unbonded.erase(pad_name) == 0;
+                        const gen6_pin_blocks pin =
+                            gen6_add_clock_pin(*this, pin_impls, cluster, pad_name, n, x, y, z, bonded);
+                        sb.pads.push_back(pin.pad);
+                        sb.ibufs.push_back(pin.ibuf);
+                        sb.obufs.push_back(pin.obuf);
                     }
                 }
             }

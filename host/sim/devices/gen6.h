@@ -55,6 +55,28 @@ inline constexpr DEV_ELEMENT_ENUM gen6_pll_output_counter_element = DEV_ELEMENT_
 inline constexpr DEV_ELEMENT_ENUM gen6_pll_port_re_element = DEV_ELEMENT_IOPLL_PORT_RE;
 inline constexpr DEV_ELEMENT_ENUM gen6_pad_re_element = DEV_ELEMENT_IO_PAD_RE;
 
+// The clock pins of the generation-6 I/O clusters, which the generation-8 tiles build the same
+// way: a pad with its input and output buffer, their port REs, and the edges pad -> input buffer
+// and output buffer -> pad.
+struct gen6_pin_implementations {
+    int pad = -1, ibuf = -1, obuf = -1;
+};
+struct gen6_pin_blocks {
+    uint32_t pad = no_gid, ibuf = no_gid, obuf = no_gid;
+};
+
+// Adds the implementations of the pad and the two buffers to the device, in the order input
+// buffer, output buffer, pad.
+gen6_pin_implementations gen6_add_pin_implementations(device& d);
+
+// Builds one clock pin in the cluster, each block at (x, y) with the next z (z is advanced by
+// three): pad_name ("XPAD<n>"), "IBUF_<pad_name>" ("XIBUF<n>") and "OBUF_<pad_name>"
+// ("XOBUF<n>"). A bonded pin is made a pad of the device, its bool 14 off; an unbonded one is a
+// pad block and no device pad.
+gen6_pin_blocks gen6_add_clock_pin(device& d, const gen6_pin_implementations& impls, uint32_t cluster,
+                                   const std::string& pad_name, const std::string& n, uint16_t x, uint16_t y,
+                                   uint16_t& z, bool bonded);
+
 // A pad of a site: its cluster, counted over the site's banks (bank 0's clusters first), and its
 // position in the cluster.
 struct gen6_pin {

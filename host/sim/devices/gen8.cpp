@@ -15,7 +15,6 @@ namespace sim {
 
 namespace {
 
-constexpr int k_pad_bool_14 = 14;
 constexpr unsigned k_max_tiles = 2;
 const char* const k_pll_instance_names[k_max_tiles] = {"XIOPLLA", "XIOPLLB"};
 
@@ -116,12 +115,7 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
                                                       {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2},
                                                       {port_direction::output, DB_OPORT_IOPLL_AUX_CLKOUT, 1}}});
     };
-    const int ibuf_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_BUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
-    const int obuf_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::input, DB_IPORT_OBUF_IN, 1}, {port_direction::output, DB_OPORT_BUF_OUT, 1}}});
-    const int pad_impl = add_implementation(
-        {DEV_PHYS_IMPL_DEFAULT, {{port_direction::output, DB_OPORT_PAD_OUT, 1}, {port_direction::input, DB_IPORT_PAD_IN, 1}}});
+    const gen6_pin_implementations pin_impls = gen6_add_pin_implementations(*this);
 
     const unsigned clusters = p.clusters_per_bank;
     const unsigned pads = p.pads_per_cluster;
@@ -188,31 +182,12 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
                 for (unsigned i = 0; i < pads; ++i) {
                     const std::string n = std::to_string(pad_number++);
                     const std::string pad_name = "P" + n + "X" + std::to_string(x) + "Y" + std::to_string(y);
-                    const uint32_t pad = add_block({.element = DEV_ELEMENT_IO_PAD, .name = pad_name, .parent = cluster,
-                                                    .x = px, .y = y, .z = z++, .instance_name = "XPAD" + n,
-                                                    .implementation = pad_impl});
-                    const uint32_t ibuf = add_block({.element = DEV_ELEMENT_IO_IBUF, .name = "IBUF_" + pad_name,
-                                                     .parent = cluster, .x = px, .y = y, .z = z++,
-                                                     .instance_name = "XIBUF" + n, .implementation = ibuf_impl});
-                    const uint32_t obuf = add_block({.element = DEV_ELEMENT_IO_OBUF, .name = "OBUF_" + pad_name,
-                                                     .parent = cluster, .x = px, .y = y, .z = z++,
-                                                     .instance_name = "XOBUF" + n, .implementation = obuf_impl});
-                    add_pad(pad);
-                    set_pad_bool(pad, k_pad_bool_14, false);
-                    const uint32_t pad_out =
-                        add_port_re(pad, port_direction::output, DB_OPORT_PAD_OUT, 0, gen6_pad_re_element);
-                    const uint32_t pad_in = add_port_re(pad, port_direction::input, DB_IPORT_PAD_IN, 0, gen6_pad_re_element);
-                    const uint32_t ibuf_in =
-                        add_port_re(ibuf, port_direction::input, DB_IPORT_BUF_IN, 0, DEV_ELEMENT_IBUF_RE);
-                    add_port_re(ibuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_IBUF_RE);
-                    add_port_re(obuf, port_direction::input, DB_IPORT_OBUF_IN, 0, DEV_ELEMENT_OBUF_RE);
-                    const uint32_t obuf_out =
-                        add_port_re(obuf, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_OBUF_RE);
-                    connect(pad_out, ibuf_in);
-                    connect(obuf_out, pad_in);
-                    tb.pads.push_back(pad);
-                    tb.ibufs.push_back(ibuf);
-                    tb.obufs.push_back(obuf);
+                    // Every pad of a generation-8 tile is bonded.
+                    const gen6_pin_blocks pin =
+                        gen6_add_clock_pin(*this, pin_impls, cluster, pad_name, n, px, y, z, true);
+                    tb.pads.push_back(pin.pad);
+                    tb.ibufs.push_back(pin.ibuf);
+                    tb.obufs.push_back(pin.obuf);
                 }
             }
             tb.pll = make_pll("IOPLL_" + tile_suffix, tb.tile, px, k_pll_instance_names[t], spec.bank_pll_impl, tb);

@@ -92,24 +92,17 @@ bool CUT_ATOM_LEGALITY::check_atom(CDB_ATOM_NODE* atom)
 
 // ---- Rules ----
 
-namespace {
-
 template <typename PORT>
-std::string l_port_range(PORT port, CUT_PORT_INDEX_RANGE range)
+std::string CUT_ATOM_PORT_RANGE_LEGALITY_RULE<PORT>::describe() const
 {
-    return dsym_enum_to_string(port) + "[" + std::to_string(range.first) + ".." + std::to_string(range.second) + "]";
+    return dsym_enum_to_string(m_port) + "[" + std::to_string(m_range.first) + ".." + std::to_string(m_range.second) +
+           "]";
 }
 
-} // namespace
+template class CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
+template class CUT_ATOM_PORT_RANGE_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
 
-std::string CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE::describe() const { return l_port_range(m_port, m_range); }
-std::string CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE::describe() const { return l_port_range(m_port, m_range); }
 std::string CUT_ATOM_MUST_HAVE_FANOUT_LEGALITY_RULE::describe() const { return "fan-out"; }
-std::string CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE::describe() const { return l_port_range(m_port, m_range); }
-std::string CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::describe() const
-{
-    return l_port_range(m_port, m_range);
-}
 std::string CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE::describe() const { return dsym_enum_to_string(m_port); }
 std::string CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::describe() const
 {
@@ -159,7 +152,7 @@ void CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE::evaluate(const CDB_ATOM_NODE* 
 {
     bool any = false;
     for (const CDB_ATOM_ITERM* t : atom->iterms()) {
-        if (t->get_port_type() != m_port || !l_in_range(t->get_port_index(), m_range))
+        if (!covers(t))
             continue;
         any = true;
         if (t->get_source(CDB_TRAVERSE_HIERARCHY) == nullptr)
@@ -178,7 +171,7 @@ void CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE::evaluate(const CDB_ATOM_NOD
 {
     bool driven = false;
     for (const CDB_ATOM_ITERM* t : atom->iterms()) {
-        if (t->get_port_type() != m_port || !l_in_range(t->get_port_index(), m_range))
+        if (!covers(t))
             continue;
         const CDB_ATOM_OTERM* source = t->get_source(CDB_TRAVERSE_HIERARCHY);
         if (source == nullptr)
@@ -208,8 +201,7 @@ void CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE::evaluate(const CDB_ATOM
                                                                   std::vector<std::unique_ptr<MSG_POST>>& offences) const
 {
     for (const CDB_ATOM_OTERM* t : atom->oterms())
-        if (t->get_port_type() == m_port && l_in_range(t->get_port_index(), m_range) &&
-            t->has_fanout(CDB_TRAVERSE_HIERARCHY))
+        if (covers(t) && t->has_fanout(CDB_TRAVERSE_HIERARCHY))
             offences.push_back(make_message(CUT_LEGALITY_MSG_OPORT_CONNECTED, "Output port \"%1!s!\" must not be connected",
                                             {t->get_string_hpath()}));
 }
@@ -218,7 +210,7 @@ void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::evaluate(
     const CDB_ATOM_NODE* atom, std::vector<std::unique_ptr<MSG_POST>>& offences) const
 {
     for (CDB_ATOM_OTERM* t : atom->oterms()) {
-        if (t->get_port_type() != m_port || !l_in_range(t->get_port_index(), m_range))
+        if (!covers(t))
             continue;
         for (const CDB_ATOM_ITERM* sink : l_sinks(t)) {
             const CDB_ATOM_BASIC_TYPE type = sink->get_atom()->get_basic_type();

@@ -32,6 +32,13 @@ class ATOM_LEGALITY_TEST : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A case of a table starts from scratch: a new netlist, settings and plug-in, the default device.
+    void fresh_case()
+    {
+        TearDown();
+        m_netlist = sim::netlist_builder();
+        SetUp();
+    }
 
     // The current device: part 1 is the generic part; other parts carry the speed grade.
     void use_device(int part, int speed_grade);

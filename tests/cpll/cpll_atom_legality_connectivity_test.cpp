@@ -44,9 +44,7 @@ TEST_F(CONNECTIVITY_TEST, UibPllNeedsItsCascadeInputDriven)
 {
     for (const bool driven : {true, false}) {
         SCOPED_TRACE(driven);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         CDB_ATOM_NODE* pll = solvany("pll", "PROT_MODE_3");
         connect(clock_pin("clk"), DB_OPORT_BUF_OUT, 0, pll, DB_IPORT_REFCLK, 0);
         if (driven)
@@ -95,9 +93,7 @@ TEST_F(CONNECTIVITY_TEST, SolvanyReferenceClockFollowsTheSelectedClockInput)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_refclk"});
         CDB_ATOM_NODE* pll = solvany("pll", c.protocol);
         set(pll, {{"pll_sw_refclk_src", c.sw_source}, {"pll_clkin_0_src", c.clkin0}, {"pll_clkin_1_src", c.clkin1}});
@@ -141,9 +137,7 @@ TEST_F(CONNECTIVITY_TEST, TamberlinReferenceClockSourceComesFromTheMuxSelectedFi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_refclk"});
         CDB_ATOM_NODE* pll = tamberlin();
         set(pll, {{"prot_mode", c.protocol}, {"iopll_refclk_src_mux", c.mux}, {"iopll_clkin_0_src", c.clkin0},
@@ -177,9 +171,7 @@ TEST_F(CONNECTIVITY_TEST, TamberlinReferenceClockSourceMustBeAClockPinOrAnotherP
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_refclk"});
         CDB_ATOM_NODE* pll = tamberlin();
         CDB_ATOM_NODE* buf = buffer("buf");
@@ -211,9 +203,7 @@ TEST_F(CONNECTIVITY_TEST, Phase2UibReferenceClocksMustNotComeFromVirtualPins)
 {
     for (int mask = 0; mask < 4; ++mask) {
         SCOPED_TRACE(mask);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         CDB_ATOM_NODE* pll = ph2("pll", "PROTOCOL_MODE_UIB");
         connect((mask & 1) ? virtual_pin("v0") : buffer("b0"), DB_OPORT_CLKOUT, 0, pll, DB_IPORT_REF_CLK0);
         connect((mask & 2) ? virtual_pin("v1") : buffer("b1"), DB_OPORT_CLKOUT, 0, pll, DB_IPORT_REF_CLK1);
@@ -245,9 +235,7 @@ TEST_F(CONNECTIVITY_TEST, LogicalPllReferenceClock)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         CDB_ATOM_NODE* pll = atom(CDB_ATOM_SOLVANY_LOGICAL_PLL_ENUM, "pll");
         set(pll, {{"use_core_refclk", c.use_core_refclk ? "on" : "off"}});
         if (c.wiring == 1)
@@ -276,9 +264,7 @@ TEST_F(CONNECTIVITY_TEST, TamberlinOutputClocksThatMustStayUnconnected)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " index " + std::to_string(c.index));
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_outclk"});
         CDB_ATOM_NODE* pll = tamberlin("pll", c.type);
         connect(pll, DB_OPORT_IOPLL_OUTCLK, c.index, buffer("sink"), DB_IPORT_CLKIN);
@@ -358,9 +344,7 @@ TEST_F(CONNECTIVITY_TEST, LvdsOutputsMayOnlyFeedLvdsSerdesBlocks)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_lvds_outputs"});
         CDB_ATOM_NODE* pll = solvany();
         connect(pll, c.port, c.index, atom(c.sink, "sink"), c.sink_port);
@@ -387,9 +371,7 @@ TEST_F(CONNECTIVITY_TEST, FixedCascadeOutputMayOnlyFeedTheCascadeInputOfPlls)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_cascade_out"});
         CDB_ATOM_NODE* pll = solvany();
         connect(pll, DB_OPORT_PLL_CASCADE_OUT, 0, solvany("down"), c.down_port);
@@ -415,9 +397,7 @@ TEST_F(CONNECTIVITY_TEST, Phase2CascadeOutputFeedsOneDownstreamPll)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_cascade_out"});
         CDB_ATOM_NODE* pll = ph2();
         CDB_ATOM_NODE* down = ph2("down");
@@ -448,9 +428,7 @@ TEST_F(CONNECTIVITY_TEST, PermitCalMustComeFromTheUpstreamPllOfTheReferenceClock
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_permit_cal"});
         CDB_ATOM_NODE* pll = solvany();
         if (c.wiring == 0) {
@@ -527,9 +505,7 @@ TEST_F(CONNECTIVITY_TEST, LvdsPllReferenceClocksMustNotComeFromACascadedPll)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_cascading_pll_driving_lvds"});
         CDB_ATOM_NODE* pll = ph2("pll", "PROTOCOL_MODE_LVDS_MODE");
         if (c.wiring == 0) {
@@ -563,9 +539,7 @@ TEST_F(CONNECTIVITY_TEST, SequencerCalibrationBusOfAnEmifPll)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         keep_only({"cpll_checker_ignore_iopll_seq_connectivity"});
         CDB_ATOM_NODE* pll = ph2("pll", "PROTOCOL_MODE_EMIF_MODE");
         CDB_ATOM_NODE* control = atom(CDB_ATOM_ORDANE_BYTE_CONTROL_ENUM, "control");

@@ -310,9 +310,7 @@ TEST_F(DISPATCH_TEST, EachTypeRunsItsListUnderTheIgnoreKeys)
 {
     for (const DISPATCH_CASE& c : k_dispatch_cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        m_netlist = sim::netlist_builder();
-        SetUp();
+        fresh_case();
         for (const char* key : c.keys_on)
             setting(key, "on");
         CDB_ATOM_NODE* pll = bad_pll(c.type);

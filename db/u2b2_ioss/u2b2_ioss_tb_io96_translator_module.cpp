@@ -19,7 +19,6 @@
 #include <dev/dev_part.h>
 #include <dygr/dygr_place_info.h>
 #include <dygr/dygr_route_info.h>
-#include <gen/gen_trace.h>
 #include <gen/mem_initializer.h>
 #include <gen/mem_manager.h>
 #include <ioss/ioss_param_table.h>
@@ -67,49 +66,32 @@ std::unordered_set<ZSYM> l_generic_atom_types()
     return types;
 }
 
-// The configuration's block as the steps' trace names it.
-std::string l_block_name(const U2B2_CONFIG* config, const DBCM_CHIP* chip)
-{
-    return chip->get_device()->get_block_name(config->get_bcm_block_id());
-}
-
-// Every step call goes on the host's trace, so the order the steps ran in can be read back.
-void l_trace_step(int number, const char* step, const U2B2_CONFIG* config, const DBCM_CHIP* chip)
-{
-    gen_trace_note("translate", std::to_string(number) + " " + step + " " + l_block_name(config, chip));
-}
-
-// The steps of translate between the parameter table and the generic translation, in order.
+// The steps of translate between the parameter table and the generic translation (2 to 20), in
+// order.
 using STEP = void (U2B2_TB_IO96_TRANSLATOR_MODULE::*)(U2B2_CONFIG*, DBCM_CHIP*);
-
-struct STEP_ROW {
-    int number;
-    const char* name;
-    STEP step;
-};
 
 using T = U2B2_TB_IO96_TRANSLATOR_MODULE;
 
-const STEP_ROW k_attribute_steps[] = {
-    {2, "set_io96_calib_master_attribute", &T::set_io96_calib_master_attribute},
-    {3, "translate_32_to_1_clkmux", &T::translate_32_to_1_clkmux},
-    {4, "translate_cpa_in_clkmux", &T::translate_cpa_in_clkmux},
-    {5, "set_unset_tile_ctrl_cpa_bitvec", &T::set_unset_tile_ctrl_cpa_bitvec},
-    {6, "populate_oct_block_attribute", &T::populate_oct_block_attribute},
-    {7, "populate_vref_mode_attribute_from_ibufs", &T::populate_vref_mode_attribute_from_ibufs},
-    {8, "populate_iocenter_avl_addr", &T::populate_iocenter_avl_addr},
-    {9, "populate_tile_addresses_for_all_lanes", &T::populate_tile_addresses_for_all_lanes},
-    {10, "populate_tile_addresses_for_firmware", &T::populate_tile_addresses_for_firmware},
-    {11, "set_unused_bank_iob_supply", &T::set_unused_bank_iob_supply},
-    {12, "set_xrxinbuf_dqs_attributes", &T::set_xrxinbuf_dqs_attributes},
-    {13, "set_ddr_lane_interface", &T::set_ddr_lane_interface},
-    {14, "set_io48_phyclk_ufi_sel_hack", &T::set_io48_phyclk_ufi_sel_hack},
-    {15, "set_io96_sharing_between_lvds_emif_and_hps_emif", &T::set_io96_sharing_between_lvds_emif_and_hps_emif},
-    {16, "set_vio_sig_mux_p2c_sel", &T::set_vio_sig_mux_p2c_sel},
-    {17, "set_tile_ctrl_feedback_delay_chain", &T::set_tile_ctrl_feedback_delay_chain},
-    {18, "set_cpa_feedback_delay_chain", &T::set_cpa_feedback_delay_chain},
-    {19, "populate_special_attribute_from_esram", &T::populate_special_attribute_from_esram},
-    {20, "set_rzq_pin", &T::set_rzq_pin},
+const STEP k_attribute_steps[] = {
+    &T::set_io96_calib_master_attribute,
+    &T::translate_32_to_1_clkmux,
+    &T::translate_cpa_in_clkmux,
+    &T::set_unset_tile_ctrl_cpa_bitvec,
+    &T::populate_oct_block_attribute,
+    &T::populate_vref_mode_attribute_from_ibufs,
+    &T::populate_iocenter_avl_addr,
+    &T::populate_tile_addresses_for_all_lanes,
+    &T::populate_tile_addresses_for_firmware,
+    &T::set_unused_bank_iob_supply,
+    &T::set_xrxinbuf_dqs_attributes,
+    &T::set_ddr_lane_interface,
+    &T::set_io48_phyclk_ufi_sel_hack,
+    &T::set_io96_sharing_between_lvds_emif_and_hps_emif,
+    &T::set_vio_sig_mux_p2c_sel,
+    &T::set_tile_ctrl_feedback_delay_chain,
+    &T::set_cpa_feedback_delay_chain,
+    &T::populate_special_attribute_from_esram,
+    &T::set_rzq_pin,
 };
 
 // The pieces of a configuration path: split at every "/", so that adjacent separators (and a
@@ -158,7 +140,6 @@ void l_write_post_translate_dump(U2B2_CONFIG* config, DBCM_CHIP* chip)
     const int block_id = config->get_bcm_block_id();
     const std::string file_name =
         U2B2_IOSS_UTILS::get_post_translate_dump_file_name(chip->get_instance(block_id).get_symbol().cname());
-    gen_trace_note("translate", "24 post_translate_dump " + l_block_name(config, chip) + " " + file_name);
     std::ofstream out(file_name, std::ios::out | std::ios::trunc);
     if (!out) {
         msg_vdebug_impl(2, "Cannot write post-translate dump: %s", file_name.c_str());
@@ -187,9 +168,8 @@ U2B2_TB_IO96_TRANSLATOR_MODULE::U2B2_TB_IO96_TRANSLATOR_MODULE()
     l_internal_error("Unimplemented - constructor missing a type", __LINE__);
 }
 
-// The utility is made on the host's default segment, which this host does not reclaim as a
-// whole, so the translator gives it back itself.
-U2B2_TB_IO96_TRANSLATOR_MODULE::~U2B2_TB_IO96_TRANSLATOR_MODULE() { delete m_cut_io; }
+// The utility belongs to the host's default segment it was made on, not to the translator.
+U2B2_TB_IO96_TRANSLATOR_MODULE::~U2B2_TB_IO96_TRANSLATOR_MODULE() = default;
 
 void U2B2_TB_IO96_TRANSLATOR_MODULE::group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms,
                                                  U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device,
@@ -258,33 +238,25 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::group_atoms(ZTL_INT_SET_T<unsigned, std::ma
 
 bool U2B2_TB_IO96_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* chip)
 {
-    l_trace_step(0, "atom_types", config, chip);
     const std::unordered_set<ZSYM> atom_types = l_generic_atom_types();
 
-    if (cfg_is_on("u2b2_enable_tb_iossm_to_vsection", true)) {
-        l_trace_step(1, "load_iossm_data_into_vsections", config, chip);
+    if (cfg_is_on("u2b2_enable_tb_iossm_to_vsection", true))
         load_iossm_data_into_vsections(config, chip);
-    }
-    for (const STEP_ROW& row : k_attribute_steps) {
-        l_trace_step(row.number, row.name, config, chip);
-        (this->*row.step)(config, chip);
-    }
+    for (const STEP step : k_attribute_steps)
+        (this->*step)(config, chip);
 
     // The generic translation works from the partner creator's atom cache.
     U2B2_CONFIG_CREATOR_MODULE* module_creator = get_module() != nullptr ? get_module()->get_config_creator() : nullptr;
     const auto* creator = dynamic_cast<const U2B2_TB_IO96_CONFIG_CREATOR_MODULE*>(module_creator);
     if (creator == nullptr)
         l_internal_error("config_creator", __LINE__);
-    l_trace_step(21, "U2B2_GENERIC::translate", config, chip);
     U2B2_GENERIC::translate(
         config, chip, creator->get_atom_database_accessor(), atom_types, std::shared_ptr<const UDM_DB>(),
         [](const UDM_MODULE*) { return false; }, [](const DBCM_INSTANCE&) { return false; },
         [](const CDB_ATOM_NODE*) { return false; });
 
-    l_trace_step(22, "U2B2_GENERIC::run_constra", config, chip);
     U2B2_GENERIC::run_constra(config, chip, true);
 
-    l_trace_step(23, "populate_hps_emif_pfden", config, chip);
     populate_hps_emif_pfden(config, chip);
 
     if (cfg_is_on("u2b2_generic_debug", false))

@@ -9,9 +9,6 @@
 // translation with the partner creator's atom-database accessor, runs the host's constraint
 // pass and, when asked, dumps the bank's attributes to a file of the current directory.
 //
-// Every step call goes on the host's trace channel (gen_trace_note, category "translate",
-// "<step number> <step> <block path>") so the order the steps ran in can be read back.
-//
 // Assumes: the creator made a configuration for every instance of the module's block before
 //          group_atoms; the creator's serial data is initialised before translate (the accessor
 //          handed on is the creator's, as it is); a current device for the constructor.
@@ -51,7 +48,8 @@ public:
 
     // The translator of the module whose atoms lie in the location group group (a symbol of
     // namespace 12; for "tbciopio_top" the registrar passes the block symbol itself). Makes the
-    // atom I/O utility of the current device's family.
+    // atom I/O utility of the current device's family on the host's default segment. The utility
+    // stays the segment's: deleting the translator leaves it there.
     explicit U2B2_TB_IO96_TRANSLATOR_MODULE(ZSYM group);
     // Not used: internal error "Unimplemented - constructor missing a type".
     U2B2_TB_IO96_TRANSLATOR_MODULE();

@@ -241,9 +241,11 @@ private:
 void register_device_facts(const device_facts& facts);
 void clear_device_facts();
 
-// The I/O utilities (CUT_ATOM_IO::create_util) alive now; a caller that drops its utility
-// without deleting it shows here.
+// The I/O utilities (CUT_ATOM_IO::create_util) alive now, those left to their segment included.
 unsigned live_io_utilities();
+// Releases the segments' utilities that their holders left to them (as the process's end does);
+// only when no holder will use its utility again.
+void release_segment_utilities();
 
 // The place-information singleton (DYGR_PLACE_INFO_SINGLETON_MANAGER): active in a flavour
 // (0 PDB, 1 UDM; tests set other numbers to see "Unhandled"), or inactive. The process starts

@@ -1,6 +1,7 @@
 #include "atom_legality_test_support.h"
 
 #include "sim/assignments.h"
+#include "sim/module_filename.h"
 #include "sim/parameters.h"
 #include "sim/settings.h"
 
@@ -8,7 +9,6 @@
 
 #include <cut/cut_atom_legality.h>
 #include <cut/cut_virtual_io_util.h>
-#include <gen/gen_module.h>
 
 #include <ostream>
 

@@ -3,7 +3,8 @@
 // multiplexers, and the optimal-settings advice of the phase-2 list.
 #include "atom_legality_test_support.h"
 
-#include <gen/gen_module.h>
+#include "sim/module_filename.h"
+
 #include <ztl/big_time.h>
 
 #include <algorithm>

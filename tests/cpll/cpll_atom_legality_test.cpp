@@ -2,11 +2,12 @@
 // atom type to its rule list under the ignore keys.
 #include "atom_legality_test_support.h"
 
+#include "sim/module_filename.h"
+
 #include "cpll_atom_legality_plugin.h"
 #include "cpll_util.h"
 
 #include <cut/cut_atom_legality.h>
-#include <gen/gen_module.h>
 
 #include <algorithm>
 #include <set>

@@ -4,6 +4,7 @@
 #include "atom_legality_test_support.h"
 
 #include "sim/atom_legality_run.h"
+#include "sim/module_filename.h"
 
 #include <cut/cut_atom_legality.h>
 #include <cut/cut_virtual_io_util.h>

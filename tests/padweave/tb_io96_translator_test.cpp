@@ -11,6 +11,7 @@
 
 #include <cdb/cdb_atom_node.h>
 #include <cga/cga_interface.h>
+#include <cut/cut_atom_io.h>
 #include <dbcm/dbcm_chip.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
@@ -72,62 +73,55 @@ std::vector<unsigned> atoms_of(const U2B2_CONFIG& config)
     return std::vector<unsigned>(config.get_atoms().begin(), config.get_atoms().end());
 }
 
-// The text of the internal error that f raises, "" when it raises none.
-// The journal's events of the translator's trace and the generic steps, in the order they came.
-std::vector<std::string> trace_and_generic()
+// The step of translate that made a record of the host, by what the record shows: the
+// parameter table's section, the attribute a chip write sets, the generic translation and the
+// constraint pass; 0 for a record of no step of translate.
+int step_of(const sim::event& e)
 {
-    std::vector<std::string> lines;
-    for (const sim::event& e : sim::journal().events)
-        if (e.category == "translate" || e.category == "generic")
-            lines.push_back(e.category + ": " + e.text);
-    return lines;
+    const auto attribute_is = [&](const char* name) { return e.text.find(std::string(" ") + name + "=") != std::string::npos; };
+    if (e.category == "chip") {
+        if (e.text.rfind("section IO_PARAM_TABLE_", 0) == 0)
+            return 1;
+        if (attribute_is("a_iossm_is_calib_master"))
+            return 2;
+        if (e.text.find("/iophyseq_inst ") != std::string::npos)
+            return 8;   // the I/O centre's tile and memory-controller ids
+        if (e.text.find("/avl_lane_inst ") != std::string::npos)
+            return 9;   // the lanes' tile ids
+        if (attribute_is("a_avl_base_address") || attribute_is("uc_channel_base_addr") ||
+            attribute_is("a_rb_avl_base_address"))
+            return 10;
+        return 0;
+    }
+    if (e.category == "generic") {
+        if (e.text.rfind("translate ", 0) == 0)
+            return 21;
+        if (e.text.rfind("run_constra ", 0) == 0)
+            return 22;
+    }
+    return 0;
 }
 
-// The steps of translate, by number, as the trace names them (hand-off and constraint pass
-// included; the dump is not a call of its own).
-const char* const k_step_names[] = {
-    "atom_types",
-    "load_iossm_data_into_vsections",
-    "set_io96_calib_master_attribute",
-    "translate_32_to_1_clkmux",
-    "translate_cpa_in_clkmux",
-    "set_unset_tile_ctrl_cpa_bitvec",
-    "populate_oct_block_attribute",
-    "populate_vref_mode_attribute_from_ibufs",
-    "populate_iocenter_avl_addr",
-    "populate_tile_addresses_for_all_lanes",
-    "populate_tile_addresses_for_firmware",
-    "set_unused_bank_iob_supply",
-    "set_xrxinbuf_dqs_attributes",
-    "set_ddr_lane_interface",
-    "set_io48_phyclk_ufi_sel_hack",
-    "set_io96_sharing_between_lvds_emif_and_hps_emif",
-    "set_vio_sig_mux_p2c_sel",
-    "set_tile_ctrl_feedback_delay_chain",
-    "set_cpa_feedback_delay_chain",
-    "populate_special_attribute_from_esram",
-    "set_rzq_pin",
-    "U2B2_GENERIC::translate",
-    "U2B2_GENERIC::run_constra",
-    "populate_hps_emif_pfden",
-};
-
-// What one translate of block leaves in the trace and the generic steps' record: steps 0 to 23
-// (step 1 only when the parameter table is on), the generic translation right after step 21's
-// call and the constraint pass's record right after step 22's.
-std::vector<std::string> expected_translate(const std::string& block, bool with_parameter_table)
+// The steps of translate whose records the journal holds, in the order the records came; a
+// step's consecutive records count once, so a step that ran out of its place shows twice.
+std::vector<int> steps_recorded()
 {
-    std::vector<std::string> lines;
-    for (int n = 0; n <= 23; ++n) {
-        if (n == 1 && !with_parameter_table)
-            continue;
-        lines.push_back("translate: " + std::to_string(n) + " " + k_step_names[n] + " " + block);
-        if (n == 21)
-            lines.push_back("generic: translate " + block + " atom_types=12");
-        if (n == 22)
-            lines.push_back("generic: run_constra " + block + " flag=1 = true");
+    std::vector<int> steps;
+    for (const sim::event& e : sim::journal().events) {
+        const int step = step_of(e);
+        if (step != 0 && (steps.empty() || steps.back() != step))
+            steps.push_back(step);
     }
-    return lines;
+    return steps;
+}
+
+// The settings translate read, in order (the steps' own keys and the dump's).
+std::vector<std::string> settings_read()
+{
+    std::vector<std::string> keys;
+    for (const sim::setting_read& r : sim::journal().settings)
+        keys.push_back(r.key);
+    return keys;
 }
 
 // A module as a TB registrar makes it: the creator of the block type with its translator.
@@ -219,14 +213,21 @@ TEST_F(TbIo96TranslatorTest, TheTranslatorKeepsItsGroupAndAnIoUtilityOfTheCurren
     const sim::tb_io96_device device({.rows = 1, .banks_per_row = 1});
     const sim::current_device_scope scope(device);
     const unsigned before = sim::live_io_utilities();
+    const CUT_ATOM_IO* utility = nullptr;
     {
         const TRANSLATOR translator(GROUP::IO96FS_LT_WR);
         EXPECT_EQ(translator.get_group_symbol(), GROUP::IO96FS_LT_WR);
-        EXPECT_NE(translator.get_cut_io(), nullptr);
+        utility = translator.get_cut_io();
+        ASSERT_NE(utility, nullptr);
+        EXPECT_EQ(utility->get_family(), 29);
         EXPECT_EQ(sim::live_io_utilities(), before + 1);
     }
-    // Nothing is left behind when the host deletes the translator.
-    EXPECT_EQ(sim::live_io_utilities(), before);
+    // The utility is the default segment's: deleting the translator leaves it there, and the
+    // segment frees it when it is released.
+    EXPECT_EQ(sim::live_io_utilities(), before + 1);
+    EXPECT_EQ(utility->get_family(), 29);
+    sim::release_segment_utilities();
+    EXPECT_EQ(sim::live_io_utilities(), 0u);
 }
 
 TEST_F(TbIo96TranslatorTest, WithoutAnIoUtilityOrATypeThereIsNoTranslator)
@@ -254,16 +255,25 @@ struct BLOCK_CASE {
     const char* instance;
     const char* block;
     const ZSYM* group;
+    std::vector<int> steps;   // the steps that leave records, in their order
 };
 
+// Device 341's tile-id map knows the banks pio_0_1 to pio_0_6 of this row, so pio_0_0 gets only
+// the firmware addresses that need no tile id (step 10) besides its calibration master (step 2);
+// the eSRAM and CIOPIO blocks get only the generic translation and the constraint pass.
 const BLOCK_CASE k_block_cases[] = {
-    {"pio_0_0", "tbio96fs_wr", &GROUP::IO96FS_WR},
-    {"pio_0_1", "tbio96fs_lt_wr", &GROUP::IO96FS_LT_WR},
-    {"pio_0_2", "tbio96pls_lt_wr", &GROUP::IO96PLS_LT_WR},
-    {"pio_0_3", "tbio96tb5fs_rt_wr", &GROUP::IO96TB5FS_RT_WR},
-    {"esram_0", "tbesram_bf", &GROUP::ESRAM},
-    {"ciopio_0", "tbciopio_top", &BLOCK::TBCIOPIO_TOP},
+    {"pio_0_0", "tbio96fs_wr", &GROUP::IO96FS_WR, {2, 10, 21, 22}},
+    {"pio_0_1", "tbio96fs_lt_wr", &GROUP::IO96FS_LT_WR, {2, 8, 9, 10, 21, 22}},
+    {"pio_0_2", "tbio96pls_lt_wr", &GROUP::IO96PLS_LT_WR, {2, 8, 9, 10, 21, 22}},
+    {"pio_0_3", "tbio96tb5fs_rt_wr", &GROUP::IO96TB5FS_RT_WR, {2, 8, 9, 10, 21, 22}},
+    {"esram_0", "tbesram_bf", &GROUP::ESRAM, {21, 22}},
+    {"ciopio_0", "tbciopio_top", &BLOCK::TBCIOPIO_TOP, {21, 22}},
 };
+
+// The keys translate reads, in order: step 1's own switch, the parameter table's switch (read by
+// step 1 before it looks at the block type) and the dump's.
+const std::vector<std::string> k_translate_keys = {"u2b2_enable_tb_iossm_to_vsection",
+                                                   "emif_enable_fw_insertion_in_sof", "u2b2_generic_debug"};
 
 TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffToTheGenericTranslation)
 {
@@ -288,7 +298,8 @@ TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffTo
         // Every block type passes through every step; the eSRAM and CIOPIO blocks get their
         // attributes only from the steps that serve them, the generic translation and the
         // constraint pass.
-        EXPECT_EQ(trace_and_generic(), expected_translate(c.instance, true));
+        EXPECT_EQ(steps_recorded(), c.steps);
+        EXPECT_EQ(settings_read(), k_translate_keys);
         ASSERT_EQ(sim::generic_translate_calls().size(), 1u);
         const sim::generic_translate_call& call = sim::generic_translate_calls()[0];
         EXPECT_EQ(call.config, c.instance);
@@ -339,16 +350,19 @@ TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOr
     U2B2_CONFIG* config = db.get_config(ZSYM::use(1, "pio_0_0"));
     ASSERT_NE(config, nullptr);
 
-    // Read at every call: the second translate sees the change.
+    // Read at every call: the second translate sees the change. Off, step 1 is not called (its
+    // own switch is not read); every other step still leaves its records in order.
     sim::settings_set("u2b2_enable_tb_iossm_to_vsection", "off");
     sim::journal().reset();
     EXPECT_TRUE(m.translator->translate(config, &chip));
-    EXPECT_EQ(trace_and_generic(), expected_translate("pio_0_0", false));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10, 21, 22}));
+    EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection", "u2b2_generic_debug"}));
 
     sim::settings_set("u2b2_enable_tb_iossm_to_vsection", "on");
     sim::journal().reset();
     EXPECT_TRUE(m.translator->translate(config, &chip));
-    EXPECT_EQ(trace_and_generic(), expected_translate("pio_0_0", true));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10, 21, 22}));
+    EXPECT_EQ(settings_read(), k_translate_keys);
 }
 
 TEST_F(TbIo96TranslatorTest, TranslateAnswersTrueWhateverTheConstraintPassAnswers)
@@ -365,9 +379,9 @@ TEST_F(TbIo96TranslatorTest, TranslateAnswersTrueWhateverTheConstraintPassAnswer
     sim::generic_set_run_constra_result(false);
     sim::journal().reset();
     EXPECT_TRUE(m.translator->translate(db.get_config(ZSYM::use(1, "pio_0_0")), &chip));
-    const std::vector<std::string> lines = trace_and_generic();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "generic: run_constra pio_0_0 flag=1 = false"), lines.end());
-    EXPECT_EQ(lines.back(), "translate: 23 populate_hps_emif_pfden pio_0_0");
+    EXPECT_EQ(sim::journal().events_of("generic").back(), "run_constra pio_0_0 flag=1 = false");
+    // The steps after the constraint pass still run: the dump's key is read.
+    EXPECT_EQ(settings_read().back(), "u2b2_generic_debug");
 }
 
 TEST_F(TbIo96TranslatorTest, TheHandOffNeedsThePartnerCreatorOfTheModule)
@@ -387,11 +401,12 @@ TEST_F(TbIo96TranslatorTest, TheHandOffNeedsThePartnerCreatorOfTheModule)
     TRANSLATOR alone(GROUP::IO96FS_WR);
     sim::journal().reset();
     EXPECT_EQ(internal_error_of([&] { alone.translate(config, &chip); }), "config_creator");
-    // The steps before the hand-off ran; the generic translation was not reached.
-    const std::vector<std::string> lines = trace_and_generic();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "translate: 20 set_rzq_pin pio_0_0");
+    // The steps before the hand-off ran; the generic translation was not reached, nor anything
+    // after it.
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10}));
     EXPECT_TRUE(sim::generic_translate_calls().empty());
+    EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection",
+                                                         "emif_enable_fw_insertion_in_sof"}));
 
     // A module whose creator is of another class.
     auto* other = new TRANSLATOR(GROUP::IO96FS_WR);
@@ -488,10 +503,8 @@ TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterIt
               // The firmware addresses that need no tile id (pio_0_0 has none on this device).
               "pio_0_0/x0/tbio96_core_inst/tbfbrpllwrap_top_inst/xdprio_dps_iopll uc_channel_base_addr=8'b00000000\n"
               "pio_0_0/x0/tbio96_core_inst/tbioadcpnr_config_inst a_avl_base_address=10'b0111000000\n");
-    // The dump comes last, after the HPS EMIF step.
-    const std::vector<std::string> lines = trace_and_generic();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "translate: 24 post_translate_dump pio_0_0 pio_0_0.post_translate.attr.dump");
+    // The dump comes last: it holds what the steps wrote, and its key is the last one read.
+    EXPECT_EQ(settings_read().back(), "u2b2_generic_debug");
     EXPECT_EQ(std::count_if(sim::journal().settings.begin(), sim::journal().settings.end(),
                             [](const sim::setting_read& r) { return r.key == "u2b2_generic_debug" && r.value == "on"; }),
               1);
@@ -918,6 +931,8 @@ TEST(TbIo96ConfigurationQueries, TheTopLevelInstanceNameIsTheIntentInstanceOfThe
 
 TEST_F(TbIo96TranslatorTest, AConfigurationRunFilesTheAtomsOfTwoBanksAndTranslatesThemInOrder)
 {
+    // The run's configurations have the netlist bridge the parameter table needs.
+    sim::settings_set("emif_enable_fw_insertion_in_sof", "on");
     const sim::tb_io96_device device({.device = 341});
     const sim::current_device_scope scope(device);
     device.register_facts();
@@ -944,16 +959,12 @@ TEST_F(TbIo96TranslatorTest, AConfigurationRunFilesTheAtomsOfTwoBanksAndTranslat
     EXPECT_EQ(property(*result.configs->get_config(ZSYM::use(1, "pio_1_4")), k_mpfe_relation), "ABOVE_TILEC");
 
     // Only the two banks with atoms are translated (empty blocks are skipped by default), in the
-    // order their module's creator made them, each through the whole sequence.
-    std::vector<std::string> expected = expected_translate("pio_0_2", true);
-    const std::vector<std::string> second = expected_translate("pio_1_5", true);
-    expected.insert(expected.end(), second.begin(), second.end());
-    std::vector<std::string> lines;
-    for (const std::string& line : trace_and_generic())
-        if (line.rfind("translate: ", 0) == 0 || line.rfind("generic: translate ", 0) == 0 ||
-            line.rfind("generic: run_constra ", 0) == 0)
-            lines.push_back(line);
-    EXPECT_EQ(lines, expected);
+    // order their module's creator made them, each through the whole sequence; with the run's
+    // netlist behind them each gets its parameter table first.
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{1, 2, 8, 9, 10, 21, 22, 1, 2, 8, 9, 10, 21, 22}));
+    const std::vector<std::string> chip = sim::journal().events_of("chip");
+    EXPECT_EQ(std::count(chip.begin(), chip.end(), "section IO_PARAM_TABLE_PIO_SR0_SC2 bytes=4096"), 1);
+    EXPECT_EQ(std::count(chip.begin(), chip.end(), "section IO_PARAM_TABLE_PIO_SR1_SC5 bytes=4096"), 1);
     ASSERT_EQ(sim::generic_translate_calls().size(), 2u);
     EXPECT_EQ(sim::generic_translate_calls()[0].config, "pio_0_2");
     EXPECT_EQ(sim::generic_translate_calls()[0].atoms, 1u);

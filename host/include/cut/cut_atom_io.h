@@ -33,8 +33,9 @@ public:
         TILE_HVIO = 3,
     };
 
-    // A new utility for the family, made on the segment and owned by the caller, who deletes it.
-    // Null without a segment or for DEV_FAMILY_INVALID. The flag is kept, not used.
+    // A new utility for the family, made on the segment. The segment keeps it: its holder may
+    // delete it when done or leave it to the segment, which frees what is left when it is
+    // released. Null without a segment or for DEV_FAMILY_INVALID. The flag is kept, not used.
     static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool flag);
     ~CUT_ATOM_IO();
     CUT_ATOM_IO(const CUT_ATOM_IO&) = delete;

@@ -3,14 +3,10 @@
 
 #include <string>
 
-// The file of the running program (/proc/self/exe), unless sim::set_module_filename replaced it.
+// The file of the running program (/proc/self/exe), unless the simulation replaced it
+// (sim/module_filename.h).
 std::string gen_get_module_filename();
 
 // The name of one of the host's executables by its number. 67 is "hostsim", the program that
 // runs the placement and configuration flows; any other number n gives "exe<n>".
 const char* fstr_get_exe_name(int number);
-
-namespace sim {
-// Tests: what gen_get_module_filename answers from now on; empty puts the real file back.
-void set_module_filename(const std::string& filename);
-} // namespace sim

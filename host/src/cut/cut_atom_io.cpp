@@ -5,9 +5,37 @@
 #include <cga/cga_interface.h>
 #include <dev/dev_pkg_info.h>
 
+#include <unordered_set>
+
 namespace {
 
 unsigned s_live_utilities = 0;
+
+// The utilities handed out on a segment and not deleted yet. A holder may leave its utility to
+// the segment (the TB IO96 translator does); the segment frees what is left when it is released,
+// at the latest when the process ends.
+class SEGMENT_UTILITIES {
+public:
+    ~SEGMENT_UTILITIES() { release(); }
+    void add(CUT_ATOM_IO* util) { m_utilities.insert(util); }
+    void forget(CUT_ATOM_IO* util) { m_utilities.erase(util); }
+    void release()
+    {
+        std::unordered_set<CUT_ATOM_IO*> left;
+        left.swap(m_utilities);
+        for (CUT_ATOM_IO* util : left)
+            delete util;
+    }
+
+private:
+    std::unordered_set<CUT_ATOM_IO*> m_utilities;
+};
+
+SEGMENT_UTILITIES& l_segment_utilities()
+{
+    static SEGMENT_UTILITIES utilities;
+    return utilities;
+}
 
 const sim::io_bank* l_find_bank(const std::string& uid)
 {
@@ -24,15 +52,23 @@ const sim::io_bank* l_find_bank(const std::string& uid)
 
 unsigned sim::live_io_utilities() { return s_live_utilities; }
 
+void sim::release_segment_utilities() { l_segment_utilities().release(); }
+
 CUT_ATOM_IO::CUT_ATOM_IO(DEV_FAMILY_ENUM family, bool flag) : m_family(family), m_flag(flag) { ++s_live_utilities; }
 
-CUT_ATOM_IO::~CUT_ATOM_IO() { --s_live_utilities; }
+CUT_ATOM_IO::~CUT_ATOM_IO()
+{
+    l_segment_utilities().forget(this);
+    --s_live_utilities;
+}
 
 CUT_ATOM_IO* CUT_ATOM_IO::create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool flag)
 {
     if (segment == nullptr || family == DEV_FAMILY_INVALID)
         return nullptr;
-    return new CUT_ATOM_IO(family, flag);
+    auto* util = new CUT_ATOM_IO(family, flag);
+    l_segment_utilities().add(util);
+    return util;
 }
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom)

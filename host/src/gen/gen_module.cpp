@@ -1,5 +1,7 @@
 #include <gen/gen_module.h>
 
+#include "sim/module_filename.h"
+
 #include <filesystem>
 #include <map>
 #include <system_error>

@@ -96,7 +96,7 @@ TEST_F(IoDeviceTest, WithoutACurrentDeviceThereAreNoBanks)
     EXPECT_EQ(CUT_ATOM_IO::get_sub_bank_id_from_uid("pio_1_3", IO96_SUB_BANK_POSITION_LEFT), -1);
 }
 
-TEST_F(IoDeviceTest, UtilitiesAreMadeForAFamilyAndBelongToTheCaller)
+TEST_F(IoDeviceTest, UtilitiesAreMadeForAFamilyAndMayBeDeletedByTheirHolder)
 {
     MEM_SEGMENT* segment = MEM_MANAGER::get_default_segment();
     ASSERT_NE(segment, nullptr);
@@ -117,6 +117,26 @@ TEST_F(IoDeviceTest, UtilitiesAreMadeForAFamilyAndBelongToTheCaller)
         EXPECT_EQ(sim::live_io_utilities(), before + 2);
     }
     EXPECT_EQ(sim::live_io_utilities(), before);
+}
+
+TEST_F(IoDeviceTest, AUtilityLeftToItsSegmentIsFreedWhenTheSegmentIsReleased)
+{
+    MEM_SEGMENT* segment = MEM_MANAGER::get_default_segment();
+    const unsigned before = sim::live_io_utilities();
+    // One holder deletes its utility, two leave theirs to the segment.
+    delete CUT_ATOM_IO::create_util(segment, DEV_FAMILY_ENUM(29), false);
+    CUT_ATOM_IO* left = CUT_ATOM_IO::create_util(segment, DEV_FAMILY_ENUM(29), false);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(CUT_ATOM_IO::create_util(segment, DEV_FAMILY_ENUM(66), false), nullptr);
+    EXPECT_EQ(sim::live_io_utilities(), before + 2);
+    // A holder may still use what it left until the segment is released.
+    EXPECT_EQ(left->get_family(), 29);
+
+    sim::release_segment_utilities();
+    EXPECT_EQ(sim::live_io_utilities(), 0u);
+    // Releasing again finds nothing: the deleted one was forgotten when it was deleted.
+    sim::release_segment_utilities();
+    EXPECT_EQ(sim::live_io_utilities(), 0u);
 }
 
 struct VCCIO_CASE {

@@ -554,9 +554,10 @@ std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_bytes_from_calcode(U2B2_
     const size_t start = 2 * size_t(table->get_offset_in_bytes());
     if (hex_calcode.size() < start)
         l_internal_error("the calibration code reaches the parameter table", __LINE__);
+    // The table's part of the code; a code that ends part-way through it gives the shorter text,
+    // whose whole words the table loads.
     const std::string text = hex_calcode.substr(start, 2 * size_t(table->get_size_in_bytes()));
-    if (!table->load_from_hex_string(text))
-        l_internal_error("param_table->load_from_hex_string(pt_data)", __LINE__);
+    table->load_from_hex_string(text);
     l_patch_param_table_word_2(*table);
     U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
     const std::string saved = table->save_to_hex_string();

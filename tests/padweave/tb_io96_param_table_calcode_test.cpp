@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,25 @@ TEST_F(TbIo96ParamTableCalcodeTest, CodePastTheTableIsLeftOutAndCodeEndingBefore
         EXPECT_EQ(e.text(), "the calibration code reaches the parameter table");
         EXPECT_EQ(e.tag(), "U2B2_IOSS");
     }
+}
+
+TEST_F(TbIo96ParamTableCalcodeTest, ACodeEndingPartWayThroughAWordGivesTheTableItsWholeWords)
+{
+    const sim::tb_io96_device device(l_params(false));
+    const sim::current_device_scope scope(device);
+    device.register_facts();
+    // The last part stops four digits into word 3: the table takes words 0 to 2, word 3 stays 0.
+    const std::string part_word = "0a0b";
+    U2B2_CONFIG* bank = bank_with_iossm(device, true, {&k_part_0, &k_part_1, &k_part_2, &part_word});
+    ASSERT_NE(bank, nullptr);
+    DBCM_CHIP chip(&device.config_model());
+    EXPECT_EQ(translate(bank, chip), "");
+    ASSERT_NE(chip.get_vsections(), nullptr);
+    const std::vector<uint8_t>* bytes = chip.get_vsections()->get_section("IO_PARAM_TABLE_PIO_SR0_SC2");
+    ASSERT_NE(bytes, nullptr);
+    std::vector<uint8_t> expected = l_expected_bytes(false);
+    std::fill(expected.begin() + 12, expected.begin() + 16, 0);
+    EXPECT_EQ(*bytes, expected);
 }
 
 TEST_F(TbIo96ParamTableCalcodeTest, AManagerWhoseFlagIsOffGetsTheTableFromTheHeader)

@@ -27,9 +27,10 @@ public:
     virtual int get_size_in_bytes() const = 0;
     int get_num_words() const { return get_size_in_bytes() / 4; }
 
-    // Loads words from word 0 on, eight hex digits each; words past the text keep their value.
-    // False, changing nothing, for a text that is not whole words of hex digits or is longer
-    // than the table.
+    // Loads the text's whole words from word 0 on, eight hex digits each; a part of a word at
+    // its end is left out, and words past the text keep their value. False, changing nothing,
+    // when a whole word holds something else than hex digits or the text has more words than
+    // the table.
     bool load_from_hex_string(const std::string& text);
     std::string save_to_hex_string() const;
 

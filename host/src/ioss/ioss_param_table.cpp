@@ -53,7 +53,8 @@ public:
 
 bool IOSS_PARAM_TABLE::load_from_hex_string(const std::string& text)
 {
-    if (text.size() % 8 != 0 || text.size() / 8 > m_words.size())
+    // A text that ends part-way through a word loads its whole words; the part is left out.
+    if (text.size() / 8 > m_words.size())
         return false;
     std::vector<uint32_t> words = m_words;
     for (size_t w = 0; w < text.size() / 8; ++w) {

@@ -7,6 +7,7 @@
 #include <test_support.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -47,16 +48,44 @@ TEST(IossParamTable, HexTextIsEightDigitsPerWordMostSignificantFirst)
     EXPECT_EQ(table->save_to_hex_string().size(), 1024u);
 }
 
-TEST(IossParamTable, ATextOfPartWordsNonHexOrTooLongChangesNothing)
+TEST(IossParamTable, APartOfAWordAtTheEndIsLeftOut)
+{
+    struct ROW {
+        const char* text;
+        uint32_t word0, word1;
+    };
+    const ROW rows[] = {
+        {"0000000", 7, 9},                    // no whole word: nothing changes
+        {"000000020000", 2, 9},               // one whole word, four digits left out
+        {"00000002000000030", 2, 3},          // two whole words and one digit
+        {"000000020x0", 2, 9},                // the part is left out whatever it holds
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto table = l_table();
+        table->set_word(0, 7);
+        table->set_word(1, 9);
+        EXPECT_TRUE(table->load_from_hex_string(row.text));
+        EXPECT_EQ(table->get_word(0), row.word0);
+        EXPECT_EQ(table->get_word(1), row.word1);
+    }
+    // A table's whole text and a part word more: the part lies past the table and is left out.
+    const auto table = l_table();
+    EXPECT_TRUE(table->load_from_hex_string(std::string(1024, '1') + "2222"));
+    EXPECT_EQ(table->get_word(127), 0x11111111u);
+}
+
+TEST(IossParamTable, NonHexWordsOrMoreWordsThanTheTableChangeNothing)
 {
     const auto table = l_table();
     table->set_word(0, 7);
-    const char* const bad[] = {"0000000", "0000000g", "000000020000"};
+    const char* const bad[] = {"0000000g", "00000002000g0000"};
     for (const char* text : bad) {
         EXPECT_FALSE(table->load_from_hex_string(text)) << text;
         EXPECT_EQ(table->get_word(0), 7u) << text;
     }
     EXPECT_FALSE(table->load_from_hex_string(std::string(1032, '1')));
+    EXPECT_EQ(table->get_word(0), 7u);
     EXPECT_TRUE(table->load_from_hex_string(std::string(1024, '1')));
     EXPECT_EQ(table->get_word(127), 0x11111111u);
 }

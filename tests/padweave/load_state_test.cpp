@@ -603,9 +603,8 @@ TEST(Registrars, TheLogicalIoAndIo96bRegistrarsCreateNoModuleYet)
 TEST(LoadTimeState, EverySourceFileHoldsTheLibraryMemoryTag)
 {
     const std::vector<std::string> tags = sim::live_memory_tags();
-    // At least the files of the symbol table, the utilities, the three registrar files and the two
-    // IO96B module files.
-    EXPECT_GE(std::count(tags.begin(), tags.end(), "U2B2_IOSS"), 7);
+    // One for each of the library's twelve source files, none more.
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "U2B2_IOSS"), 12);
 }
 
 } // namespace

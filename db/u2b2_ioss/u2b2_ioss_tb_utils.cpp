@@ -199,14 +199,16 @@ std::optional<BCM_SYMBOL> get_is_flipped_symbol(U2B2_CONFIG* config, DBCM_CHIP* 
     const UDM_UNFOLDED_INSTANCE* instance = place_info->get_place_block(pb_id)->get_unfolded_instance();
     if (instance->get_placement_status() != UDM_PLACEMENT_STATUS_PLACED)
         return std::nullopt;
+    // Only the read of the transform is guarded: whatever it throws, the block has no value.
+    UDM_ORIENTATION orientation = UDM_ORIENTATION::N;
     try {
-        const UDM_ORIENTATION orientation = instance->get_transform().get_orientation();
-        const bool flipped = orientation == UDM_ORIENTATION::FN || orientation == UDM_ORIENTATION::S;
-        return BCM_SYMBOL(flipped ? SYMBOLS::BCM::X0_IS_FLIPPED_FLIPPED : SYMBOLS::BCM::X0_IS_FLIPPED_UNFLIPPED);
-    } catch (const UDM_EXCEPTION&) {
+        orientation = instance->get_transform().get_orientation();
+    } catch (...) {
         l_debug("Attempting to get_transform on an unplaced instance for orientation to determine is_flipped");
         return std::nullopt;
     }
+    const bool flipped = orientation == UDM_ORIENTATION::FN || orientation == UDM_ORIENTATION::S;
+    return BCM_SYMBOL(flipped ? SYMBOLS::BCM::X0_IS_FLIPPED_FLIPPED : SYMBOLS::BCM::X0_IS_FLIPPED_UNFLIPPED);
 }
 
 std::vector<std::string> parse_iobuf_blc_name(std::string name, bool is_rx)

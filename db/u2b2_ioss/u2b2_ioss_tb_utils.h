@@ -74,7 +74,8 @@ std::optional<BCM_SYMBOL> get_vccn_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip, 
 
 // The x0_is_flipped value of the die block that stands for the configuration's intent instance:
 // FLIPPED when it is placed in orientation FN or S, UNFLIPPED in any other orientation; empty
-// when it is not placed, or when its transform cannot be read (with a level-2 debug text).
+// when it is not placed, or when reading its transform throws, whatever it throws (with a
+// level-2 debug text).
 // A die block without a place block in the device model is the internal error "pb_id".
 std::optional<BCM_SYMBOL> get_is_flipped_symbol(U2B2_CONFIG* config, DBCM_CHIP* chip);
 

@@ -69,6 +69,7 @@ uint32_t device::add_block(new_block fields)
     b.enabled = fields.enabled;
     b.udm_status = fields.udm_status;
     b.udm_orientation = fields.udm_orientation;
+    b.udm_transform_fault = fields.udm_transform_fault;
     if (fields.parent != no_gid) {
         block* parent = lookup_block(fields.parent);
         b.sibling_index = static_cast<uint32_t>(parent->children.size());

@@ -33,6 +33,11 @@ inline constexpr uint32_t re_gid_flag = 0x80000000u;
 
 enum class port_direction : uint8_t { input, output };
 
+// What reading the transform of an unfolded instance without one throws: the model's own
+// UDM_EXCEPTION, a standard exception of another class, or an object of no exception class, as
+// the host's other layers might.
+enum class transform_fault : uint8_t { model, standard, foreign };
+
 // One port of a physical implementation: direction, port kind (a DB_INPUT_PORT_TYPE or
 // DB_OUTPUT_PORT_TYPE number) and how many pins (indexes 0 .. count-1) it has.
 struct impl_port {
@@ -58,9 +63,11 @@ struct new_block {
     bool enabled = true;           // enabled on the die (DEV_DIE_INFO::is_global_id_enabled)
     // The block's unfolded instance in the unified device model (a contained block's only): its
     // placement status and its orientation. Without an orientation the instance has no transform
-    // and UDM_UNFOLDED_INSTANCE::get_transform throws, as it does for an instance not placed.
+    // and UDM_UNFOLDED_INSTANCE::get_transform throws what udm_transform_fault says, as it throws
+    // UDM_EXCEPTION for an instance not placed.
     UDM_PLACEMENT_STATUS udm_status = UDM_PLACEMENT_STATUS_PLACED;
     std::optional<UDM_ORIENTATION> udm_orientation = UDM_ORIENTATION::N;
+    transform_fault udm_transform_fault = transform_fault::model;
 };
 
 struct block {
@@ -77,6 +84,7 @@ struct block {
     bool enabled = true;
     UDM_PLACEMENT_STATUS udm_status = UDM_PLACEMENT_STATUS_PLACED;
     std::optional<UDM_ORIENTATION> udm_orientation = UDM_ORIENTATION::N;
+    transform_fault udm_transform_fault = transform_fault::model;
     std::vector<uint32_t> port_res;  // the REs that are ports of this block, in creation order
     int pad = -1;                    // index into pads(); -1: the block is no pad
 };

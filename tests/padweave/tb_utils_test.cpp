@@ -558,13 +558,15 @@ protected:
     }
 
     // The device with the tile of "pio_1_3" placed so, current and with its route part loaded.
-    void make_device(UDM_PLACEMENT_STATUS status, std::optional<UDM_ORIENTATION> orientation)
+    void make_device(UDM_PLACEMENT_STATUS status, std::optional<UDM_ORIENTATION> orientation,
+                     sim::transform_fault fault = sim::transform_fault::model)
     {
         m_current.reset();
         m_device = std::make_unique<sim::device>();
         m_device->facts = {.family = 29, .device = 341, .part = 7};
         const uint32_t tile = m_device->add_block({.element = DEV_ELEMENT_IO96, .name = "IO96_1_3",
-                                                   .udm_status = status, .udm_orientation = orientation});
+                                                   .udm_status = status, .udm_orientation = orientation,
+                                                   .udm_transform_fault = fault});
         m_banks.dbcm.add_location(DBCM_LOCATION{tile}, m_pio_1_3);
         const uint32_t other = m_device->add_block({.element = DEV_ELEMENT_IO96, .name = "IO96_1_2", .contained = false});
         m_banks.dbcm.add_location(DBCM_LOCATION{other}, m_pio_1_2);
@@ -592,6 +594,7 @@ struct FLIP_CASE {
     std::optional<UDM_ORIENTATION> orientation;
     const char* expected;
     bool debug_text;
+    sim::transform_fault fault = sim::transform_fault::model;
 };
 
 TEST_F(FlipSymbolTest, PlacedInOrientationFnOrSIsFlipped)
@@ -609,10 +612,15 @@ TEST_F(FlipSymbolTest, PlacedInOrientationFnOrSIsFlipped)
         {"not placed, S", UDM_PLACEMENT_STATUS_UNPLACED, UDM_ORIENTATION::S, "", false},
         {"status 2, FN", static_cast<UDM_PLACEMENT_STATUS>(2), UDM_ORIENTATION::FN, "", false},
         {"placed, transform unreadable", placed, std::nullopt, "", true},
+        // Whatever reading the transform throws is caught, not only the model's own exception.
+        {"placed, the read throws a standard exception", placed, std::nullopt, "", true,
+         sim::transform_fault::standard},
+        {"placed, the read throws an object of no exception class", placed, std::nullopt, "", true,
+         sim::transform_fault::foreign},
     };
     for (const FLIP_CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        make_device(c.status, c.orientation);
+        make_device(c.status, c.orientation, c.fault);
         sim::journal().reset();
         EXPECT_EQ(text_of(U::get_is_flipped_symbol(m_banks.config_of(m_pio_1_3), &m_banks.chip)), c.expected);
         if (c.debug_text) {

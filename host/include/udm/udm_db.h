@@ -17,20 +17,25 @@ namespace sim { class device; }
 
 class UDM_UNFOLDED_INSTANCE {
 public:
-    UDM_UNFOLDED_INSTANCE(UDM_PLACEMENT_STATUS status, bool has_transform, UDM_ORIENTATION orientation)
-        : m_status(status), m_has_transform(has_transform), m_orientation(orientation)
+    // missing_transform: what a read of a transform the model lacks throws; null throws
+    // UDM_EXCEPTION.
+    UDM_UNFOLDED_INSTANCE(UDM_PLACEMENT_STATUS status, bool has_transform, UDM_ORIENTATION orientation,
+                          void (*missing_transform)() = nullptr)
+        : m_status(status), m_has_transform(has_transform), m_orientation(orientation),
+          m_missing_transform(missing_transform)
     {
     }
 
     UDM_PLACEMENT_STATUS get_placement_status() const { return m_status; }
-    // Throws UDM_EXCEPTION for an instance that is not placed, and for a placed one whose
-    // transform the model lacks.
+    // Throws UDM_EXCEPTION for an instance that is not placed; for a placed one whose transform
+    // the model lacks, UDM_EXCEPTION or what the model was made to throw there.
     UDM_TRANSFORM get_transform() const;
 
 private:
     UDM_PLACEMENT_STATUS m_status;
     bool m_has_transform;
     UDM_ORIENTATION m_orientation;
+    void (*m_missing_transform)();
 };
 
 class UDM_PLACE_BLOCK {

@@ -4,7 +4,6 @@
 #include "load_time_reads.h"
 
 #include <u2b2_ioss_io96b_registrar.h>
-#include <u2b2_ioss_io96b_translator_module.h>
 #include <u2b2_ioss_logical_io_translator_module.h>
 #include <u2b2_ioss_tb_registrar.h>
 #include <u2b2_ioss_zsym_auto.h>
@@ -17,6 +16,8 @@
 #include <sim/settings.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -501,27 +502,27 @@ TEST(SymbolTable, TheTranslatorObjectExists)
     EXPECT_NE(translator, nullptr);
 }
 
-// The flags of the IO96B files: key, default, and the flag when it is visible outside its file.
+// The flags of the IO96B files: key, default and the flag's name in its file.
 struct FLAG_ROW {
     const char* key;
     bool default_value;
-    const bool* flag;   // null for a file-local flag
+    const char* flag;
 };
 
 const FLAG_ROW k_flags[] = {
-    {"u2b2_generic_powerdown_debug", false, &s_debug_powerdown},
-    {"u2b2_ioss_set_iofbradapt_p2c_gpio_flyby", true, &s_set_iofbradapt_p2c_gpio_flyby},
-    {"u2b2_ioss_set_iofbradapt_io12_c2p_wrapback_mux_w", true, &s_set_iofbradapt_io12_c2p_wrapback_mux_w},
-    {"u2b2_ioss_set_iofbradapt_p2c_mux21_4bit", true, &s_set_iofbradapt_p2c_mux21_4bit},
-    {"u2b2_ioss_set_iofbradapt_sclk_wrapback_w", true, &s_set_iofbradapt_sclk_wrapback_w},
-    {"u2b2_ioss_set_iofbradapt_coreclk_wrapback_w", true, &s_set_iofbradapt_coreclk_wrapback_w},
-    {"u2b2_ioss_set_iofbradapt_ssm_wrapback_mux_w", true, &s_set_iofbradapt_ssm_wrapback_mux_w},
-    {"u2b2_ioss_set_iofbradapt_hmc_wrapback_mux_w", true, &s_set_iofbradapt_hmc_wrapback_mux_w},
-    {"u2b2_ioss_set_iofbradapt_phy_clk_mux", true, &s_set_iofbradapt_phy_clk_mux},
-    {"u2b2_ioss_set_iophyadaptwr_mux2to1_2b", true, &s_set_iophyadaptwr_mux2to1_2b},
-    {"u2b2_ioss_gh_io96_verbose_debug", false, &s_verbose_debug_mode},
-    {"u2b2_ioss_io96b_verbose_debug", false, nullptr},
-    {"u2b2_check_power_port_maps", false, nullptr},
+    {"u2b2_generic_powerdown_debug", false, "s_debug_powerdown"},
+    {"u2b2_ioss_set_iofbradapt_p2c_gpio_flyby", true, "s_set_iofbradapt_p2c_gpio_flyby"},
+    {"u2b2_ioss_set_iofbradapt_io12_c2p_wrapback_mux_w", true, "s_set_iofbradapt_io12_c2p_wrapback_mux_w"},
+    {"u2b2_ioss_set_iofbradapt_p2c_mux21_4bit", true, "s_set_iofbradapt_p2c_mux21_4bit"},
+    {"u2b2_ioss_set_iofbradapt_sclk_wrapback_w", true, "s_set_iofbradapt_sclk_wrapback_w"},
+    {"u2b2_ioss_set_iofbradapt_coreclk_wrapback_w", true, "s_set_iofbradapt_coreclk_wrapback_w"},
+    {"u2b2_ioss_set_iofbradapt_ssm_wrapback_mux_w", true, "s_set_iofbradapt_ssm_wrapback_mux_w"},
+    {"u2b2_ioss_set_iofbradapt_hmc_wrapback_mux_w", true, "s_set_iofbradapt_hmc_wrapback_mux_w"},
+    {"u2b2_ioss_set_iofbradapt_phy_clk_mux", true, "s_set_iofbradapt_phy_clk_mux"},
+    {"u2b2_ioss_set_iophyadaptwr_mux2to1_2b", true, "s_set_iophyadaptwr_mux2to1_2b"},
+    {"u2b2_ioss_gh_io96_verbose_debug", false, "s_verbose_debug_mode"},
+    {"u2b2_ioss_io96b_verbose_debug", false, "s_verbose_debug_mode"},
+    {"u2b2_check_power_port_maps", false, "s_check_power_port_maps"},
 };
 
 TEST(LoadTimeFlags, EachKeyIsReadOnceWithItsDefault)
@@ -537,10 +538,16 @@ TEST(LoadTimeFlags, EachKeyIsReadOnceWithItsDefault)
         EXPECT_EQ(of_key[0].default_value, row.default_value ? "on" : "off");
         // No settings are given to this program: every flag holds its default.
         EXPECT_EQ(of_key[0].value, row.default_value ? "on" : "off");
-        if (row.flag != nullptr) {
-            EXPECT_EQ(*row.flag, row.default_value);
-        }
     }
+}
+
+TEST(LoadTimeFlags, NoFlagCanBeReachedByNameInTheProcess)
+{
+    // The library's own exports are found by name (the symbol table's translator object)...
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "_ZN17U2B2_IOSS_SYMBOLS10translatorE"), nullptr);
+    // ...its files' load-time flags are not, so nothing else in the process can replace them.
+    for (const FLAG_ROW& row : k_flags)
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, row.flag), nullptr) << row.flag;
 }
 
 TEST(LoadTimeFlags, TheKeysAreReadInTableOrder)
@@ -555,15 +562,6 @@ TEST(LoadTimeFlags, TheKeysAreReadInTableOrder)
     for (const FLAG_ROW& row : k_flags)
         expected.push_back(row.key);
     EXPECT_EQ(order, expected);
-}
-
-TEST(LoadTimeFlags, ASettingChangedAfterLoadDoesNotReachTheFlag)
-{
-    sim::settings_set("u2b2_ioss_set_iofbradapt_phy_clk_mux", "off");
-    sim::settings_set("u2b2_generic_powerdown_debug", "on");
-    EXPECT_TRUE(s_set_iofbradapt_phy_clk_mux);
-    EXPECT_FALSE(s_debug_powerdown);
-    sim::settings_clear();
 }
 
 TEST(Registrars, EightAreKnownToTheHostInLoadOrder)

@@ -45,6 +45,14 @@ const MEM_INITIALIZER s_mem_initializer("U2B2_IOSS");
 
 [[noreturn]] void l_internal_error(const char* text, int line) { u2b2_ioss_internal_error(text, k_source, line); }
 
+// A level-2 debug text: formatted only when that level is shown, then printed whole as "%s".
+template <typename... ARGS>
+void l_debug(const char* format, const ARGS&... args)
+{
+    if (msg_vdebug_is_enabled(2))
+        msg_vdebug_impl(2, "%s", KESTAVON::fmt_sprintf(format, args...).c_str());
+}
+
 namespace COMMON = U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__common;
 
 // The atom type of the MPFE and its two tile-usage fields.
@@ -127,7 +135,7 @@ std::optional<int32_t> l_tile_id_of_path(const U2B2_IOSS_UTILS::TILE_ID_MAP& map
     const std::string key = instance + (path.find("io48tile_top") != std::string::npos ? "_top" : "_bot");
     const auto it = map.find(key);
     if (it == map.end()) {
-        msg_vdebug_impl(2, "%s", KESTAVON::fmt_sprintf("Could not find '%s' in the tile_id_map", key).c_str());
+        l_debug("Could not find '%s' in the tile_id_map", key);
         return std::nullopt;
     }
     return it->second;
@@ -142,7 +150,7 @@ void l_write_post_translate_dump(U2B2_CONFIG* config, DBCM_CHIP* chip)
         U2B2_IOSS_UTILS::get_post_translate_dump_file_name(chip->get_instance(block_id).get_symbol().cname());
     std::ofstream out(file_name, std::ios::out | std::ios::trunc);
     if (!out) {
-        msg_vdebug_impl(2, "Cannot write post-translate dump: %s", file_name.c_str());
+        l_debug("Cannot write post-translate dump: %s", file_name);
         return;
     }
     chip->write_heir_debug_file(out, block_id);
@@ -195,8 +203,7 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::group_atoms(ZTL_INT_SET_T<unsigned, std::ma
         if (netlist->get_location_group_symbol(id, true) == m_group_symbol) {
             const DBCM_LOCATION location = netlist->get_location(id, true);
             if (device->get_instance_id(location) == DBCM_TREE::INVALID) {
-                msg_vdebug_impl(2, "Instance id %u does not exists. The element at id %u is %s", id, id,
-                                m_group_symbol.cname());
+                l_debug("Instance id %u does not exists. The element at id %u is %s", id, id, m_group_symbol.cname());
             } else {
                 const DBCM_INTENT_INSTANCE instance = device->get_intent_instance(location);
                 if (instance.get_instance_id() == DBCM_TREE::INVALID)
@@ -753,8 +760,7 @@ uint32_t U2B2_TB_IO96_TRANSLATOR_MODULE::get_adc_avl_base_address(U2B2_CONFIG* c
         // Halving -1 as an unsigned number would give an address far outside the 10-bit field; a
         // PHY clock in a tile the device's map does not know addresses no ADC, as if there were none.
         if (t < 0) {
-            msg_vdebug_impl(2, "%s",
-                            KESTAVON::fmt_sprintf("Cannot find tile ID for PHYCLK atom %u", id).c_str());
+            l_debug("Cannot find tile ID for PHYCLK atom %u", id);
             return k_no_phyclk;
         }
         return k_base + uint32_t(t) / 2;
@@ -856,10 +862,8 @@ const TILE_ID_MAP& get_device_specific_tile_id_map()
     default:
         break;
     }
-    const std::string text =
-        KESTAVON::fmt_sprintf("Could not find the io96_bank_to_tile_id map for the following base_device: '%ss'",
-                              dstr_get_debug_string(base));
-    msg_vdebug_impl(2, "%s", text.c_str());
+    l_debug("Could not find the io96_bank_to_tile_id map for the following base_device: '%ss'",
+            dstr_get_debug_string(base));
     return empty_map;
 }
 

@@ -6,6 +6,7 @@ void journal_t::reset()
 {
     messages.clear();
     debug.clear();
+    debug_not_shown.clear();
     bins.clear();
     settings.clear();
     events.clear();

@@ -24,6 +24,7 @@ struct debug_line {
     std::string tag;
     int level = 0;
     std::string text;
+    std::string format;   // the format the caller gave ("%s" for a text formatted beforehand)
 };
 
 struct bin_event {
@@ -50,6 +51,9 @@ class journal_t {
 public:
     std::vector<posted_message> messages;
     std::vector<debug_line> debug;
+    // Debug calls made while their tag did not show their level: tag, level and format (the text
+    // is not formatted). A caller that checks first makes none.
+    std::vector<debug_line> debug_not_shown;
     std::vector<bin_event> bins;
     std::vector<setting_read> settings;
     std::vector<event> events;

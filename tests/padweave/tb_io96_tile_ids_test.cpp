@@ -386,6 +386,59 @@ TEST_F(TbIo96TileIdTest, OnADeviceWithoutAMapOnlyTheTwoTileFreeAddressesAreWritt
     EXPECT_EQ(missing, expected);
 }
 
+// What the library asked of the message system at debug level: the lines shown with the format
+// they came with, and the calls made while the level was not shown.
+std::vector<std::string> debug_formats()
+{
+    std::vector<std::string> formats;
+    for (const sim::debug_line& line : sim::journal().debug)
+        if (line.tag == "U2B2_IOSS")
+            formats.push_back(line.format);
+    return formats;
+}
+size_t debug_calls_not_shown()
+{
+    return size_t(std::count_if(sim::journal().debug_not_shown.begin(), sim::journal().debug_not_shown.end(),
+                                [](const sim::debug_line& line) { return line.tag == "U2B2_IOSS"; }));
+}
+
+TEST_F(TbIo96TileIdTest, DebugTextsAreFormattedOnlyWhenShownAndPrintedWhole)
+{
+    // A revision-B device without a map: the map's own text at each call, a text per address path
+    // whose key the map lacks, and the PHY clock's text for a PHY clock of no known tile.
+    FIXTURE f(params(340, 0, {sim::tb_trait_revision_b}));
+    f.atom(k_ibuf, "a", "pio_0_4", sim::tb_io96_blc::lane(true, 1));
+    const CDB_ATOM_NODE* phyclk = f.atom(k_phyclk, "phyclk", "pio_0_4", sim::tb_io96_blc::phyclk(false));
+    const auto run = [&] {
+        TRANSLATOR translator(ZSYM::use(12, "IO96FS_WR"));
+        translator.populate_iocenter_avl_addr(f.config("pio_0_4"), &f.chip);
+        translator.populate_tile_addresses_for_all_lanes(f.config("pio_0_4"), &f.chip);
+        translator.populate_tile_addresses_for_firmware(f.config("pio_0_4"), &f.chip);
+    };
+
+    // Shown: every text is formatted first and printed whole.
+    sim::journal().reset();
+    run();
+    const std::vector<std::string> texts = debug_texts();
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& text :
+         {std::string("Could not find the io96_bank_to_tile_id map for the following base_device: 'DEVICE_340s'"),
+          std::string("Could not find 'pio_0_4_top' in the tile_id_map"),
+          "Cannot find tile ID for PHYCLK atom " + std::to_string(phyclk->get_id())})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_EQ(debug_formats(), std::vector<std::string>(texts.size(), "%s"));
+    EXPECT_EQ(debug_calls_not_shown(), 0u);
+
+    // Not shown: no text is built and the message system is not called at all.
+    sim::debug_disable_all();
+    sim::journal().reset();
+    run();
+    EXPECT_TRUE(sim::journal().debug.empty());
+    EXPECT_EQ(debug_calls_not_shown(), 0u);
+    // The steps' work is the same either way.
+    EXPECT_EQ(sorted_lines(f.chip.dump()).size(), 2u);
+}
+
 TEST_F(TbIo96TileIdTest, ESramAndCiopioBlocksGetNoAddress)
 {
     FIXTURE f(params(341, 0, {sim::tb_trait_revision_b}));

@@ -640,13 +640,23 @@ TEST_F(TbIo96TranslatorTest, TheGroupsAtomsAreFiledIntoTheConfigurationsOfTheirI
     EXPECT_TRUE(f.config("pio_0_1").is_empty());
     EXPECT_TRUE(f.config("pio_1_5").is_empty());
     (void)lt_atom, (void)unplaced;
-    // The atom whose location lies in no instance is only reported, with its id twice.
+    // The atom whose location lies in no instance is only reported, with its id twice, formatted
+    // first and printed whole.
     ASSERT_EQ(sim::journal().debug.size(), 1u);
     EXPECT_EQ(sim::journal().debug[0].tag, "U2B2_IOSS");
     EXPECT_EQ(sim::journal().debug[0].level, 2);
     EXPECT_EQ(sim::journal().debug[0].text, "Instance id " + std::to_string(nowhere) +
                                                 " does not exists. The element at id " + std::to_string(nowhere) +
                                                 " is IO96FS_WR");
+    EXPECT_EQ(sim::journal().debug[0].format, "%s");
+
+    // With the level not shown the text is not even built: no call reaches the message system.
+    sim::debug_disable_all();
+    sim::journal().reset();
+    m.translator->group_atoms(&atoms, &f.netlist, &f.device.config_model(), &f.db);
+    EXPECT_EQ(atoms_of(f.config("pio_0_0")), (std::vector<unsigned>{a, c}));
+    EXPECT_TRUE(sim::journal().debug.empty());
+    EXPECT_TRUE(sim::journal().debug_not_shown.empty());
 }
 
 struct MPFE_CASE {

@@ -213,16 +213,21 @@ void msg_local_vdebug_no_checking_impl(const char* tag, MSG_D_LEVEL level, const
     std::string text(n > 0 ? size_t(n) : 0, '\0');
     if (n > 0)
         std::vsnprintf(text.data(), size_t(n) + 1, format, args);
-    sim::journal().debug.push_back({tag ? tag : "", level, std::move(text)});
+    sim::journal().debug.push_back({tag ? tag : "", level, std::move(text), format ? format : ""});
 }
 
 void msg_local_vdebug(const char* tag, MSG_D_LEVEL level, const char* format, va_list args)
 {
-    if (!msg_initialized || !MSG_D::debug_messages_enabled(nullptr))
+    bool shown = msg_initialized && MSG_D::debug_messages_enabled(nullptr);
+    if (shown) {
+        MSG_D probe(nullptr);
+        shown = probe.set_enabled(tag, level);
+    }
+    if (!shown) {
+        // Recorded, not shown: a caller that formats its text before asking shows here.
+        sim::journal().debug_not_shown.push_back({tag ? tag : "", level, "", format ? format : ""});
         return;
-    MSG_D probe(nullptr);
-    if (!probe.set_enabled(tag, level))
-        return;
+    }
     msg_local_vdebug_no_checking_impl(tag, level, format, args);
 }
 

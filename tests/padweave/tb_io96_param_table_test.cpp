@@ -194,7 +194,8 @@ TEST_F(TbIo96ParamTableTest, AChipWithoutTheConfigurationsNetlistBridgeIsAnInter
     EXPECT_TRUE(chip.is_empty());
 }
 
-// An Intel HEX record of one word at a word address, with its checksum, as worked out by hand.
+// A hex record of one word at a word address (":04", the address, type 00, the word, the
+// checksum), as worked out by hand.
 struct HEX_CASE {
     const char* what;
     bool revb;

@@ -1,7 +1,10 @@
 // A memory-initialisation file.
 //
-// Our format (file type 0, the only one written): Intel HEX, one record per memory word at its
-// word address, the word's bytes most significant first, then the end record. The file declares
+// Our format (file type 0, the only one written): a hex record file, one text line per record,
+// ':' followed by hex digit pairs: the data byte count, a 16-bit address, the record type (00
+// data, 01 end of file), the data bytes and a checksum byte (the two's complement of the sum of
+// the bytes before it). One data record per memory word at its word address, the word's bytes
+// most significant first, then the end record ":00000001FF". The file declares
 // a memory of get_number_of_words() words; words past the data given take the memory initial
 // value, so the file always holds one record for every declared word.
 //

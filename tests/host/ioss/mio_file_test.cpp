@@ -1,4 +1,5 @@
-// The host's memory-initialisation file: Intel HEX records of every declared word.
+// The host's memory-initialisation file: a hex record file with a data record of every declared
+// word and the end record.
 #include <mio/mio_file.h>
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <zsym/zsym.h>
 
 #include <sim/journal.h>
+#include <sim/load_state.h>
 #include <sim/settings.h>
 
 #include <gtest/gtest.h>
@@ -496,10 +497,15 @@ TEST(SymbolTable, RegisterNamesLiveInTheirOwnNamespace)
     EXPECT_NE(registers, ZSYM::use_namespace(zsym_get_debug_string(1)));
 }
 
-TEST(SymbolTable, TheTranslatorObjectExists)
+TEST(SymbolTable, OneTranslatorIsBuiltAtLoadBeforeTheEntries)
 {
-    const DBS_TRANSLATOR* translator = &S::translator;
-    EXPECT_NE(translator, nullptr);
+    // The library's translator is the only one made and it lives on; the test makes none.
+    EXPECT_EQ(sim::live_dbs_translators(), 1u);
+    ASSERT_EQ(sim::dbs_translators_made().size(), 1u);
+    // Made before the table's first and last entries were interned.
+    const size_t symbols_before = sim::dbs_translators_made()[0];
+    EXPECT_GE(S::BCM::AC_CH0_DISABLED.id(), symbols_before);
+    EXPECT_GE(S::U2B2_LOGICAL_IO_TRANSLATOR_MODULE__group_atoms::io_48_lvds_tile_hps.id(), symbols_before);
 }
 
 // The flags of the IO96B files: key, default and the flag's name in its file.

@@ -1,5 +1,5 @@
 // The device database's translator of names: an object a library may hold for its lifetime. Our
-// plug-ins only construct and destroy it; nothing of its state is observable.
+// plug-ins only construct and destroy it; the simulation counts them (sim/load_state.h).
 #pragma once
 
 class DBS_TRANSLATOR {

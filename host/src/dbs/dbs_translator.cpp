@@ -1,5 +1,29 @@
 #include <dbs/dbs_translator.h>
 
-DBS_TRANSLATOR::DBS_TRANSLATOR() = default;
+#include "sim/load_state.h"
 
-DBS_TRANSLATOR::~DBS_TRANSLATOR() = default;
+#include <zsym/zsym.h>
+
+namespace {
+
+unsigned s_live = 0;
+
+std::vector<size_t>& l_made()
+{
+    static std::vector<size_t> made;
+    return made;
+}
+
+} // namespace
+
+DBS_TRANSLATOR::DBS_TRANSLATOR()
+{
+    ++s_live;
+    l_made().push_back(sim::interned_symbols());
+}
+
+DBS_TRANSLATOR::~DBS_TRANSLATOR() { --s_live; }
+
+unsigned sim::live_dbs_translators() { return s_live; }
+
+const std::vector<size_t>& sim::dbs_translators_made() { return l_made(); }

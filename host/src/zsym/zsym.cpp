@@ -1,6 +1,8 @@
 #include <msg/msg_internal_error.h>
 #include <zsym/zsym.h>
 
+#include "sim/load_state.h"
+
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -127,3 +129,5 @@ void zsym_scoped_symbol_check(ZSYM symbol, ZSYM name_space)
         MSG_INTERNAL_ERROR::report(text.c_str(), "ZSYM", "host/include/zsym/zsym.h", __LINE__);
     }
 }
+
+size_t sim::interned_symbols() { return l_table().entries.size(); }

@@ -106,10 +106,24 @@ std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
     return l_build<gen6_device>(p);
 }
 
+// The generation-7 keys beyond the shared layout's, taken out of the description before the
+// layout reads it.
+nlohmann::ordered_json l_gen7_own_keys(const nlohmann::ordered_json& d, gen7_params& p)
+{
+    nlohmann::ordered_json layout = d;
+    if (const auto h = d.find("hvio_tiles"); h != d.end()) {
+        if (!h->is_boolean())
+            l_fail("hvio_tiles", "expected true or false");
+        p.hvio_tiles = h->get<bool>();
+        layout.erase("hvio_tiles");
+    }
+    return layout;
+}
+
 std::unique_ptr<device> l_gen7(const nlohmann::ordered_json& d)
 {
     gen7_params p;
-    p.layout = l_gen6_layout(d, "gen7", p.family, is_gen7_family,
+    p.layout = l_gen6_layout(l_gen7_own_keys(d, p), "gen7", p.family, is_gen7_family,
                              "generation-7 devices are of family 28, 29, 52 or 66");
     return l_build<gen7_device>(p);
 }

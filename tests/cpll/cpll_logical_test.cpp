@@ -296,12 +296,14 @@ struct LUT_SCENE {
     CDB_ATOM_NODE* inner;
 };
 
-LUT_SCENE l_lut_scene(logical_bench& bench, const std::string& prefix, int count_a = 3)
+constexpr int k_unset = -1000;   // the count field left unset
+
+LUT_SCENE l_lut_scene(logical_bench& bench, const std::string& prefix, int count_a = 3, int count_b = 1)
 {
     sim::netlist_builder& n = bench.netlist;
     LUT_SCENE s{};
     s.a = bench.add_pll(prefix + "_a");
-    if (count_a != 0)
+    if (count_a != k_unset)
         bench.set_outclk_count(s.a, count_a);
     s.obuf0a = n.add_atom(CDB_ATOM_IO_OBUF_ENUM, prefix + "_obuf0a");
     s.obuf0b = n.add_atom(CDB_ATOM_IO_OBUF_ENUM, prefix + "_obuf0b");
@@ -313,7 +315,8 @@ LUT_SCENE l_lut_scene(logical_bench& bench, const std::string& prefix, int count
     n.connect(s.a, DB_OPORT_IOPLL_OUTCLK, 2, s.reg2, DB_IPORT_DATAA, 0);
 
     s.b = bench.add_pll(prefix + "_b");
-    bench.set_outclk_count(s.b, 1);
+    if (count_b != k_unset)
+        bench.set_outclk_count(s.b, count_b);
     CDB_ATOM_BLACKBOX* wrap = n.add_blackbox(prefix + "_wrap");
     CDB_ATOM_NODE* boundary = n.add_port("clk_in", wrap);
     s.inner = n.add_atom(CDB_ATOM_IO_OBUF_ENUM, "obuf", wrap);
@@ -374,15 +377,15 @@ TEST(CpllLogicalWireLuts, NoLutWithoutTheKeyOrWithoutCountedOutputs)
     const struct {
         const char* name;
         bool key;
-        int count;   // of "a"; 0: the field left unset
-    } cases[] = {{"key off", false, 3}, {"count unset", true, 0}, {"count negative", true, -2}};
+        int count;   // of both PLLs
+    } cases[] = {
+        {"key off", false, 3}, {"count 0", true, 0}, {"count unset", true, k_unset}, {"count negative", true, -2},
+    };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         logical_bench bench(l_three_sites(), c.key ? SETTINGS{{k_wireluts, "on"}} : SETTINGS{});
-        const LUT_SCENE s = l_lut_scene(bench, "none" + std::to_string(n++), c.count);
-        if (c.key)
-            bench.set_outclk_count(s.b, c.count == 0 ? 0 : c.count);
+        const LUT_SCENE s = l_lut_scene(bench, "none" + std::to_string(n++), c.count, c.count);
         const std::vector<std::string> before = sim::netlist_text(*bench.netlist.top());
         EXPECT_TRUE(bench.pll->netlist_read_assignments());
         EXPECT_EQ(sim::netlist_text(*bench.netlist.top()), before);

@@ -2,6 +2,7 @@
 
 #include <cio/cio_gen6.h>
 #include <cio/cio_logical.h>
+#include <cfg/cfg.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
@@ -233,6 +234,16 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
         return false;
     }
+    // ---- The HVIO module after the generation-7 one, on devices with HVIO tiles or with
+    // "cpll_enable_hvio_module" on (the roster's generation-7 list, without its flag). ----
+    MODULE_FACTORY hvio = nullptr;
+    if (gen7 && !logical && (device.facts.tiles.count(3) != 0 || cfg_is_on("cpll_enable_hvio_module", false))) {
+        hvio = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL18create_hvio_moduleEv"));
+        if (hvio == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_hvio_module\n");
+            return false;
+        }
+    }
     // The I/O PLL atom-legality plug-in, as the roster loads it; the run checks every atom first.
     using LEGALITY_LOADER = bool (*)();
     auto load_legality = reinterpret_cast<LEGALITY_LOADER>(dlsym(clockseat, "_ZN4CPLL29load_cut_atom_legality_pluginEv"));
@@ -249,6 +260,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     PCC_ENV* env = PCC_ENV::get();
     env->register_module(logical ? CIO::create_logical_module() : CIO::create_gen6_module());
     env->register_module(factory());
+    if (hvio != nullptr)
+        env->register_module(hvio());
 
     sim::placement_options options;
     if (!design.placement.empty())

@@ -9,20 +9,15 @@
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
 
-#include <amm/amm_atom_mod_utility.h>
 #include <cclk/cclk_promotion_rule.h>
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
-#include <cdb/cdb_atom_oterm_sys.h>
 #include <cdb/cdb_atom_term.h>
-#include <cdb/cdb_lutmask.h>
 #include <cfg/cfg.h>
-#include <cga/cga_interface.h>
 #include <cut/cut_atom_util.h>
 #include <gen/gen_profile_bins.h>
 #include <gen/mem_initializer.h>
-#include <hdb/hdb_instance_name.h>
 #include <zhd/zhd.h>
 
 #include <memory>

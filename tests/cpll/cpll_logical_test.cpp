@@ -417,9 +417,11 @@ TEST(CpllLogicalNetlist, TheDetachKeyCutsBothReferenceClocksOfLogicalPllsOnly)
         CDB_ATOM_NODE* both = bench.add_pll("both");
         bench.add_clock_pin(both, "both_clk");
         bench.add_clock_pin(both, "both_core", DB_IPORT_LOGICAL_PLL_CORE_REFCLK);
-        CDB_ATOM_NODE* nested = bench.add_pll("nested", bench.netlist.add_blackbox("wrap"));
-        CDB_ATOM_NODE* source = bench.netlist.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "src", nullptr);
-        (void)source;
+        // A logical PLL in a black box's child netlist, fed from a buffer beside it.
+        CDB_ATOM_BLACKBOX* wrap = bench.netlist.add_blackbox("wrap");
+        CDB_ATOM_NODE* nested = bench.add_pll("nested", wrap);
+        CDB_ATOM_NODE* nested_ibuf = bench.netlist.add_atom(CDB_ATOM_IO_IBUF_ENUM, "nested_ibuf", wrap);
+        bench.netlist.connect(nested_ibuf, DB_OPORT_BUF_OUT, 0, nested, DB_IPORT_REFCLK, 0);
         CDB_ATOM_NODE* only_core = bench.add_pll("only_core");
         bench.add_clock_pin(only_core, "core_clk", DB_IPORT_LOGICAL_PLL_CORE_REFCLK);
         CDB_ATOM_NODE* second_refclk = bench.add_pll("second_refclk");
@@ -433,13 +435,13 @@ TEST(CpllLogicalNetlist, TheDetachKeyCutsBothReferenceClocksOfLogicalPllsOnly)
         EXPECT_TRUE(bench.pll->netlist_legalize_without_design());
         EXPECT_EQ(l_driven(both, DB_IPORT_REFCLK), !key);
         EXPECT_EQ(l_driven(both, DB_IPORT_LOGICAL_PLL_CORE_REFCLK), !key);
-        EXPECT_FALSE(l_driven(nested, DB_IPORT_REFCLK));
+        EXPECT_EQ(l_driven(nested, DB_IPORT_REFCLK), !key);
         EXPECT_EQ(l_driven(only_core, DB_IPORT_LOGICAL_PLL_CORE_REFCLK), !key);
         EXPECT_EQ(l_driven(second_refclk, DB_IPORT_REFCLK), !key);
         EXPECT_TRUE(second_refclk->get_input_term_by_type(DB_IPORT_REFCLK, 1)->is_connected(false));
         EXPECT_TRUE(l_driven(iopll, DB_IPORT_REFCLK));
         // Only the connected inputs are cut.
-        EXPECT_EQ(sim::journal().events_of("netlist").size(), key ? 4u : 0u);
+        EXPECT_EQ(sim::journal().events_of("netlist").size(), key ? 5u : 0u);
     }
 }
 

@@ -9,20 +9,15 @@
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
 
-#include <amm/amm_atom_mod_utility.h>
 #include <cclk/cclk_promotion_rule.h>
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
-#include <cdb/cdb_atom_oterm_sys.h>
 #include <cdb/cdb_atom_term.h>
-#include <cdb/cdb_lutmask.h>
 #include <cfg/cfg.h>
-#include <cga/cga_interface.h>
 #include <cut/cut_atom_util.h>
 #include <gen/gen_profile_bins.h>
 #include <gen/mem_initializer.h>
-#include <hdb/hdb_instance_name.h>
 #include <zhd/zhd.h>
 
 #include <memory>
@@ -34,8 +29,6 @@ const MEM_INITIALIZER s_mem_initializer("CPLL");
 
 constexpr const char* k_source = "periph/cpll/cpll_gen6";
 constexpr const char* k_tag = "CPLL";
-
-[[noreturn]] void l_internal_error(const char* text, int line) { cpll_internal_error(text, k_source, line); }
 
 void l_debug(const std::string& line) { msg_vdebug_impl(2, "%s", line.c_str()); }
 
@@ -52,12 +45,6 @@ using namespace CPLL_PORTS;   // the kinds the generation files share
 constexpr DB_OUTPUT_PORT_TYPE k_phout_oport = DB_OUTPUT_PORT_TYPE(4359);
 constexpr DB_OUTPUT_PORT_TYPE k_cascade_oport = DB_OUTPUT_PORT_TYPE(14863);
 
-// Wire look-up tables: a combinational cell whose output follows its first input.
-constexpr CDB_ATOM_TYPE k_wirelut_type = CDB_ATOM_TYPE(210);
-constexpr int k_wirelut_oport = 9;
-constexpr DB_INPUT_PORT_TYPE k_wirelut_iport = DB_INPUT_PORT_TYPE(12);
-constexpr unsigned k_wirelut_inputs = 6;
-constexpr CGA_INT_DATA_ENUM k_outclk_count_param = CGA_INT_DATA_ENUM(419);
 
 constexpr int k_no_clock_type_list = -2;   // the rule keeps the clock-type list it was made with
 
@@ -228,46 +215,13 @@ std::vector<CDB_ATOM_OTERM*> CPLL_GEN6::pll_outclks_used(CDB_ATOM_NODE* pll)
 void CPLL_GEN6::insert_wireluts_on_all_iopll_outclks()
 {
     // The PLLs are taken before the first LUT is made: the new atoms are no I/O PLLs anyway.
-    for (CDB_ATOM_NODE* pll : iopll_atoms()) {
-        // A PLL without the count has no output clock to look at (as with a count of 0).
-        int outputs = 0;
-        cga_current_interface()->get_int_data(pll, k_outclk_count_param, &outputs);
-        if (outputs <= 0)
-            continue;
-        int k = 0;
-        for (int i = 0; i < outputs; ++i) {
-            CDB_ATOM_OTERM* outclk = pll->get_output_term_by_type(k_outclk_oport, uint16_t(i));
-            if (outclk == nullptr || !cdb_is_connected(outclk, CDB_TRAVERSE_HIERARCHY))
-                continue;
-            // Collected first: each insertion takes its sink off the output's fan-out.
-            std::vector<CDB_ATOM_ITERM*> sinks;
-            for (CDB_ATOM_FANOUT_ITERATOR<false> f(outclk, CDB_TRAVERSE_HIERARCHY), fend; f != fend; ++f) {
-                const CDB_ATOM_NODE* dest_node = (*f)->get_atom();
-                if (dest_node == nullptr)
-                    l_internal_error("dest_node != nullptr", __LINE__);
-                if (dest_node->is_io_obuf())
-                    sinks.push_back(*f);
-            }
-            for (CDB_ATOM_ITERM* sink : sinks)
-                insert_iopll_outclk_wirelut(k++, outclk, sink);
-        }
-    }
+    CPLL_UTIL::for_each_outclk_obuf_sink(
+        iopll_atoms(),
+        [this](int k, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink) { insert_iopll_outclk_wirelut(k, outclk, sink); },
+        k_source);
 }
 
 void CPLL_GEN6::insert_iopll_outclk_wirelut(int k, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink)
 {
-    CDB_ATOM_NODE* dest_node = sink->get_atom();
-    if (dest_node == nullptr || !dest_node->is_io_obuf())
-        l_internal_error("dest_node->is_io_obuf()", __LINE__);
-    if (m_amm == nullptr)
-        l_internal_error("m_amm != NULL", __LINE__);
-    const std::string name = "lcell_" + std::to_string(k);
-    HDB_INSTANCE_NAME* instance_name =
-        HDB_INSTANCE_NAME::create_synthesized_name(outclk->get_instance_name(), name, false, true, false);
-    CDB_ATOM_NODE* lut = m_amm->create(k_wirelut_type, k_wirelut_oport, instance_name, dest_node->get_parent_netlist());
-    m_amm->set_lutmask(lut, CDB_LUTMASK::imask(k_wirelut_inputs, 0), k_wirelut_inputs);
-    m_amm->disconnect(sink, false);
-    m_amm->connect(outclk, lut, k_wirelut_iport, 0);
-    CDB_ATOM_OTERM* lut_out = lut != nullptr ? lut->get_output_term_by_type(DB_OUTPUT_PORT_TYPE(k_wirelut_oport), 0) : nullptr;
-    m_amm->connect(lut_out, dest_node, k_obuf_iport, 0);
+    CPLL_UTIL::insert_outclk_wirelut(m_amm, k, outclk, sink, k_source);
 }

@@ -2,7 +2,13 @@
 
 #include "cpll_msgs.h"
 
+#include <amm/amm_atom_mod_utility.h>
+#include <cdb/cdb_atom_oterm_sys.h>
+#include <cdb/cdb_atom_term.h>
+#include <cdb/cdb_lutmask.h>
 #include <cdb/cdb_traverse.h>
+#include <cga/cga_interface.h>
+#include <hdb/hdb_instance_name.h>
 #include <cga/cdb_atom_dynamic.h>
 #include <cut/cut_atom_util.h>
 #include <dsym/dsym.h>
@@ -139,3 +145,83 @@ bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message, const FPP_DEVIC
 }
 
 } // namespace CPLL_UTIL
+
+// ---- Wire look-up tables ----
+
+namespace {
+
+// A combinational cell whose output follows its first input.
+constexpr CDB_ATOM_TYPE k_wirelut_type = CDB_ATOM_TYPE(210);
+constexpr int k_wirelut_kind = 9;
+constexpr DB_INPUT_PORT_TYPE k_wirelut_iport = DB_INPUT_PORT_TYPE(12);
+constexpr DB_OUTPUT_PORT_TYPE k_wirelut_oport = DB_OUTPUT_PORT_TYPE(9);
+constexpr unsigned k_wirelut_inputs = 6;
+constexpr DB_INPUT_PORT_TYPE k_obuf_data_iport = DB_INPUT_PORT_TYPE(9);
+constexpr DB_OUTPUT_PORT_TYPE k_pll_outclk_oport = DB_OUTPUT_PORT_TYPE(4550);
+constexpr CGA_INT_DATA_ENUM k_outclk_count_field = CGA_INT_DATA_ENUM(419);
+
+} // namespace
+
+void CPLL_UTIL::for_each_outclk_obuf_sink(const std::vector<CDB_ATOM_NODE*>& plls, const OUTCLK_SINK_HANDLER& insert,
+                                          const char* source)
+{
+    for (CDB_ATOM_NODE* pll : plls) {
+        // A PLL without the count has no output clock to look at (as with a count of 0).
+        int outputs = 0;
+        cga_current_interface()->get_int_data(pll, k_outclk_count_field, &outputs);
+        if (outputs <= 0)
+            continue;
+        int n = 0;
+        for (int i = 0; i < outputs; ++i) {
+            CDB_ATOM_OTERM* outclk = pll->get_output_term_by_type(k_pll_outclk_oport, static_cast<uint16_t>(i));
+            if (outclk == nullptr || !cdb_is_connected(outclk, CDB_TRAVERSE_HIERARCHY))
+                continue;
+            // Collected first: each insertion takes its sink off the output's fan-out.
+            std::vector<CDB_ATOM_ITERM*> sinks;
+            for (CDB_ATOM_FANOUT_ITERATOR<false> f(outclk, CDB_TRAVERSE_HIERARCHY), end; f != end; ++f) {
+                const CDB_ATOM_NODE* dest_node = (*f)->get_atom();
+                if (dest_node == nullptr)
+                    cpll_internal_error("dest_node != nullptr", source, __LINE__);
+                if (dest_node->is_io_obuf())
+                    sinks.push_back(*f);
+            }
+            for (CDB_ATOM_ITERM* sink : sinks)
+                insert(n++, outclk, sink);
+        }
+    }
+}
+
+void CPLL_UTIL::insert_outclk_wirelut(AMM_ATOM_MOD_UTILITY* amm, int n, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink,
+                                      const char* source)
+{
+    CDB_ATOM_NODE* dest_node = sink != nullptr ? sink->get_atom() : nullptr;
+    if (dest_node == nullptr || !dest_node->is_io_obuf())
+        cpll_internal_error("dest_node->is_io_obuf()", source, __LINE__);
+    if (amm == nullptr)
+        cpll_internal_error("m_amm != NULL", source, __LINE__);
+    const std::string name = "lcell_" + std::to_string(n);
+    HDB_INSTANCE_NAME* instance_name =
+        HDB_INSTANCE_NAME::create_synthesized_name(outclk->get_instance_name(), name, false, true, nullptr);
+    CDB_ATOM_NODE* lut = amm->create(k_wirelut_type, k_wirelut_kind, instance_name, dest_node->get_parent_netlist());
+    amm->set_lutmask(lut, CDB_LUTMASK::imask(k_wirelut_inputs, 0), k_wirelut_inputs);
+    // The cell sits in the buffer's netlist, where the clock may arrive through a black box's
+    // boundary: the cell takes it from the buffer's driver in that netlist (the output clock
+    // itself when both are in one netlist), so no connection crosses a netlist and the clock
+    // still reaches the buffer.
+    CDB_ATOM_OTERM* local_source = sink->get_source(CDB_TRAVERSE_NETLIST);
+    if (local_source == nullptr)
+        local_source = outclk;
+    amm->disconnect(sink, false);
+    AMM_CONNECTION into_lut;
+    into_lut.src_oterm = local_source;
+    into_lut.dst_atom = lut;
+    into_lut.iport_type = k_wirelut_iport;
+    into_lut.iport_index = 0;
+    amm->connect(into_lut, false);
+    AMM_CONNECTION into_buffer;
+    into_buffer.src_oterm = lut != nullptr ? lut->get_output_term_by_type(k_wirelut_oport, 0) : nullptr;
+    into_buffer.dst_atom = dest_node;
+    into_buffer.iport_type = k_obuf_data_iport;
+    into_buffer.iport_index = 0;
+    amm->connect(into_buffer, false);
+}

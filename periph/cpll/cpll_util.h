@@ -20,8 +20,12 @@
 #include <pcc/pcc_port_rotation_util.h>
 #include <zsym/zsym.h>
 
+#include <functional>
 #include <vector>
 
+class AMM_ATOM_MOD_UTILITY;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
 class FPP_DEVICE;
@@ -176,5 +180,32 @@ CDB_ATOM_NODE* get_dynamic_pll_refclk_driver(CDB_ATOM_NODE* pll);
 // under source, the calling module's source name.
 bool check_bonded_bank_count(FPP_MSG_OVERRIDE& override_message, const FPP_DEVICE* device, FPP_SYMBOL io_cluster,
                              int merge_groups, int groups_per_bank, const char* source);
+
+// ---- Wire look-up tables on PLL output clocks ----
+// The I/O PLL modules (under "cpll_insert_wireluts_on_outclks") and the logical PLL module (under
+// "logical_io_insert_wireluts_at_outclks_only") put the same pass-through cell between a PLL's
+// output clock and each I/O output buffer it drives.
+
+// For each PLL, in the order given: its output clocks 4550[i] for i below its integer field 419
+// (none when the field is unset, 0 or negative) that are connected through hierarchy; of each,
+// the inputs of I/O output buffers that it drives, collected over the whole fan-out walk (through
+// hierarchy) before the first is handed on, then handed to insert(n, output clock, input) in
+// visit order, n counting from 0 per PLL over all its output clocks. insert may edit the netlist.
+// Checks: a fan-out input without an atom ("dest_node != nullptr"), reported under source.
+using OUTCLK_SINK_HANDLER = std::function<void(int n, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink)>;
+void for_each_outclk_obuf_sink(const std::vector<CDB_ATOM_NODE*>& plls, const OUTCLK_SINK_HANDLER& insert,
+                               const char* source);
+
+// One wire look-up table between outclk and the output-buffer input sink that it drives, through
+// the editor: the cell (type 210, kind code 9) named by the host's synthesized name "lcell_<n>"
+// beside the output clock's instance name, in the buffer's netlist, with the mask imask(6, 0) of
+// six inputs (its output follows input 0); the buffer's input is disconnected, outclk drives the
+// cell's 12[0] and the cell's 9[0] drives the buffer's 9[0]. When the buffer lies in a child
+// netlist below the output clock, the cell's input is driven by the buffer's driver in that
+// netlist (the boundary that carries outclk there) instead, so no connection crosses netlists.
+// Checks: the sink's atom is an output buffer ("dest_node->is_io_obuf()"), an editor is given
+// ("m_amm != NULL"), reported under source.
+void insert_outclk_wirelut(AMM_ATOM_MOD_UTILITY* amm, int n, CDB_ATOM_OTERM* outclk, CDB_ATOM_ITERM* sink,
+                           const char* source);
 
 } // namespace CPLL_UTIL

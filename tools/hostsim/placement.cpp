@@ -1,6 +1,8 @@
 #include "placement.h"
 
 #include <cio/cio_gen6.h>
+#include <cio/cio_logical.h>
+#include <cfg/cfg.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
@@ -83,6 +85,46 @@ void l_print_locations(const FPP_DEVICE& device, const char* type)
                         l_node_names(n->fanins()).c_str(), l_node_names(n->fanouts()).c_str());
         }
     }
+}
+
+// The I/O cluster locations that carry a resource, with their resources and routing nodes.
+void l_print_clusters_with(const FPP_DEVICE& device, const char* resource)
+{
+    const FPP_SYMBOL cluster = FPP_SYMBOL::lookup("IO_CLUSTER");
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(resource);
+    if (cluster.is_null() || symbol.is_null())
+        return;
+    std::vector<const FPP_LOCATION*> with;
+    for (const FPP_LOCATION* l : device.get_locations(cluster))
+        if (l->has_resource(symbol))
+            with.push_back(l);
+    std::printf("IO_CLUSTER locations with %s: %zu\n", resource, with.size());
+    for (const FPP_LOCATION* l : with) {
+        std::printf("    %s (gid %u)\n", l->name().c_str(), l->payload());
+        for (const FPP_RESOURCE* r : l->resources())
+            std::printf("        resource %s\n", l_resource(*r).c_str());
+        for (const FPP_RR_NODE* n : l->rr_nodes())
+            std::printf("        node %s: from %s; to %s\n", l_node_name(n).c_str(), l_node_names(n->fanins()).c_str(),
+                        l_node_names(n->fanouts()).c_str());
+    }
+}
+
+// Every link of the design and every requirement of its cells, in creation order.
+void l_print_links_and_requirements(const FPP_DESIGN& design)
+{
+    std::printf("Links: %zu\n", design.links().size());
+    for (const FPP_LINK* k : design.links())
+        std::printf("    %s.%s -> %s.%s%s\n", k->source_cell()->user_name().c_str(), k->source_port().c_str(),
+                    k->destination_cell()->user_name().c_str(), k->destination_port().c_str(),
+                    k->is_optional() ? " (optional)" : "");
+    size_t count = 0;
+    for (const FPP_CELL* c : design.cells())
+        count += c->requirements().size();
+    std::printf("Requirements: %zu\n", count);
+    for (const FPP_CELL* c : design.cells())
+        for (const FPP_REQUIREMENT& r : c->requirements())
+            std::printf("    %s: %s %s x%d\n", c->user_name().c_str(), r.symbol().c_str(), l_value(r.value()).c_str(),
+                        r.count());
 }
 
 // Where every cell went, or that it was not placed; after a failed search, the constraint the
@@ -174,16 +216,33 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     const bool gen8 = gen7_family && device.facts.tiles.count(1) != 0 &&
                       std::any_of(device.blocks().begin(), device.blocks().end(),
                                   [](const sim::block& b) { return b.element == DEV_ELEMENT_IO96; });
-    if (family != 15 && family != 54 && !gen7 && !gen8) {
+    // ---- Logical-I/O devices (trait 41): the logical I/O module and the logical PLL module, the
+    // roster's choice for them until the roster runs here. ----
+    const bool logical = device.facts.traits.count(41) != 0;
+    if (family != 15 && family != 54 && !gen7 && !gen8 && !logical) {
         std::printf("Placement run: no placement modules for family %d yet\n", family);
         return true;
     }
     const int generation = gen8 ? 8 : gen7 ? 7 : 6;
-    const std::string symbol = "_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv";
+    const std::string symbol = logical ? "_ZN4CPLL21create_logical_moduleEv"
+                                       : "_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv";
     auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
     if (factory == nullptr) {
-        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
+        if (logical)
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_logical_module\n");
+        else
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
         return false;
+    }
+    // ---- The HVIO module after the generation-7 one, on devices with HVIO tiles or with
+    // "cpll_enable_hvio_module" on (the roster's generation-7 list, without its flag). ----
+    MODULE_FACTORY hvio = nullptr;
+    if (gen7 && !logical && (device.facts.tiles.count(3) != 0 || cfg_is_on("cpll_enable_hvio_module", false))) {
+        hvio = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL18create_hvio_moduleEv"));
+        if (hvio == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_hvio_module\n");
+            return false;
+        }
     }
     // The I/O PLL atom-legality plug-in, as the roster loads it; the run checks every atom first.
     using LEGALITY_LOADER = bool (*)();
@@ -199,8 +258,10 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     } plugins_scope;
     // The I/O module first: the PLL module's device model hangs off the I/O locations.
     PCC_ENV* env = PCC_ENV::get();
-    env->register_module(CIO::create_gen6_module());
+    env->register_module(logical ? CIO::create_logical_module() : CIO::create_gen6_module());
     env->register_module(factory());
+    if (hvio != nullptr)
+        env->register_module(hvio());
 
     sim::placement_options options;
     if (!design.placement.empty())
@@ -218,9 +279,13 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
         for (const sim::stage_call& s : result.stages)
             std::printf("    %s %s: %s\n", s.module.c_str(), s.stage.c_str(), s.result ? "true" : "false");
         if (result.device)
-            l_print_locations(*result.device, "IOPLL");
+            l_print_locations(*result.device, logical ? "LOGICAL_PLL" : "IOPLL");
+        if (result.device && logical)
+            l_print_clusters_with(*result.device, "IOPLL_REFCLK_PIN");
         if (result.design)
             l_print_cells(result);
+        if (result.design && logical)
+            l_print_links_and_requirements(*result.design);
         // The core-clock promotion rules the modules left with the host, in creation order.
         if (!sim::promotion_rules().empty()) {
             std::printf("Promotion rules: %zu\n", sim::promotion_rules().size());

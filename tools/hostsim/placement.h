@@ -11,7 +11,11 @@
 namespace hostsim {
 
 // Registers the modules of the device's family (the I/O module, then the plug-in's I/O PLL
-// module made through clockseat's exported factory), runs the placement run and prints it.
+// module made through clockseat's exported factory; on a logical-I/O device, trait 41, the
+// logical I/O module and the logical PLL module), runs the placement run and prints it: on a
+// logical-I/O device also the I/O clusters carrying "IOPLL_REFCLK_PIN", the links and the
+// requirements. A generation-7 device with HVIO tiles (or "cpll_enable_hvio_module" on) also gets
+// the HVIO module after the I/O PLL module.
 // A family without a module list here is said and skipped; false when the plug-in lacks its
 // factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
 // out_dir is given).

@@ -5,7 +5,8 @@
 // PCC::trans_port(type, port, index) is the symbol of a port of locations or cells of `type`.
 //   Checks: the translator says the port is carried by `type` itself; a port carried by another
 //   type is the internal error "t.first == type" (source periph/h/pcc_export) under the calling
-//   library's tag.
+//   library's tag. PCC::trans_port(element, port, index) asks the same of an element kind's
+//   locations (check "t.first == PCC_TRANSLATOR::get().symbol(block)").
 #pragma once
 
 #include <pcc/pcc_translator.h>
@@ -50,6 +51,20 @@ __attribute__((visibility("hidden"))) inline FPP_SYMBOL trans_port(FPP_SYMBOL ty
     const PCC_TRANSLATOR::PORT_TRANSLATION t = PCC_TRANSLATOR::get().translate_port(type, port, index);
     if (t.first != type)
         MSG_INTERNAL_ERROR::report("t.first == type", host_header_error_tag(), "periph/h/pcc_export", __LINE__);
+    return t.second;
+}
+
+// The port of the locations of element kind `block`, asked of the element kind: the translator
+// must say that the element's own type carries it.
+// Checks: "t.first == PCC_TRANSLATOR::get().symbol(block)" (source periph/h/pcc_export) under the
+// calling library's tag.
+__attribute__((visibility("hidden"))) inline FPP_SYMBOL trans_port(DEV_ELEMENT_ENUM block, DB_INPUT_PORT_TYPE port,
+                                                                   unsigned short index)
+{
+    const PCC_TRANSLATOR::PORT_TRANSLATION t = PCC_TRANSLATOR::get().translate_port(block, port, index);
+    if (t.first != PCC_TRANSLATOR::get().symbol(block))
+        MSG_INTERNAL_ERROR::report("t.first == PCC_TRANSLATOR::get().symbol(block)", host_header_error_tag(),
+                                   "periph/h/pcc_export", __LINE__);
     return t.second;
 }
 

@@ -2,6 +2,7 @@
 #include <sim/devices/gen6.h>
 #include <sim/devices/gen8.h>
 #include <sim/devices/gen7.h>
+#include <sim/devices/logical_io.h>
 #include <sim/devices/tb_io96.h>
 
 #include <stdexcept>
@@ -106,13 +107,81 @@ std::unique_ptr<device> l_gen6(const nlohmann::ordered_json& d)
     return l_build<gen6_device>(p);
 }
 
+// The generation-7 keys beyond the shared layout's, taken out of the description before the
+// layout reads it.
+nlohmann::ordered_json l_gen7_own_keys(const nlohmann::ordered_json& d, gen7_params& p)
+{
+    nlohmann::ordered_json layout = d;
+    if (const auto h = d.find("hvio_tiles"); h != d.end()) {
+        if (!h->is_boolean())
+            l_fail("hvio_tiles", "expected true or false");
+        p.hvio_tiles = h->get<bool>();
+        layout.erase("hvio_tiles");
+    }
+    return layout;
+}
+
 std::unique_ptr<device> l_gen7(const nlohmann::ordered_json& d)
 {
     gen7_params p;
-    p.layout = l_gen6_layout(d, "gen7", p.family, is_gen7_family,
+    p.layout = l_gen6_layout(l_gen7_own_keys(d, p), "gen7", p.family, is_gen7_family,
                              "generation-7 devices are of family 28, 29, 52 or 66");
     return l_build<gen7_device>(p);
 }
+
+// ---- Logical-I/O devices: the generation-7 layout keys and "plls" ----
+// "plls": [{"column": c, "site": s, "pins": [[cluster, pad], ...], "refclk_inputs": n}, ...]
+// (every key optional: tile 0/0, pad 0 of cluster 0, one pin).
+std::vector<logical_pll_site> l_logical_plls(const nlohmann::ordered_json& v)
+{
+    if (!v.is_array())
+        l_fail("plls", "expected an array of logical PLL sites");
+    std::vector<logical_pll_site> sites;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string at = "plls/" + std::to_string(i);
+        if (!v[i].is_object())
+            l_fail(at, "expected an object");
+        logical_pll_site site;
+        for (const auto& [key, value] : v[i].items()) {
+            const std::string where = at + "/" + key;
+            if (key == "column") {
+                site.tile.column = l_count(value, where);
+            } else if (key == "site") {
+                site.tile.site = l_count(value, where);
+            } else if (key == "refclk_inputs") {
+                site.refclk_inputs = l_count(value, where);
+            } else if (key == "pins") {
+                if (!value.is_array())
+                    l_fail(where, "expected an array of [cluster, pad] pairs");
+                site.refclk_pins.clear();
+                for (size_t j = 0; j < value.size(); ++j) {
+                    const std::string pin = where + "/" + std::to_string(j);
+                    if (!value[j].is_array() || value[j].size() != 2)
+                        l_fail(pin, "expected [cluster, pad]");
+                    site.refclk_pins.push_back({l_count(value[j][0], pin + "/0"), l_count(value[j][1], pin + "/1")});
+                }
+            } else {
+                l_fail(where, "unknown key of a logical PLL site");
+            }
+        }
+        sites.push_back(site);
+    }
+    return sites;
+}
+
+std::unique_ptr<device> l_logical_io(const nlohmann::ordered_json& d)
+{
+    logical_io_params p;
+    nlohmann::ordered_json layout = d;
+    if (const auto plls = d.find("plls"); plls != d.end()) {
+        p.plls = l_logical_plls(*plls);
+        layout.erase("plls");
+    }
+    p.layout = l_gen6_layout(layout, "logical_io", p.family, is_gen7_family,
+                             "logical-I/O devices are of family 28, 29, 52 or 66");
+    return l_build<logical_io_device>(p);
+}
+// ---- end of logical-I/O devices ----
 
 int l_int(const nlohmann::ordered_json& v, const std::string& key)
 {
@@ -181,6 +250,8 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             return l_gen6(description);
         if (*g == "gen7")
             return l_gen7(description);
+        if (*g == "logical_io")
+            return l_logical_io(description);
         if (*g == "tb_io96")
             return l_tb_io96(description);
         if (*g == "gen8") {

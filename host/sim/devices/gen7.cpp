@@ -32,6 +32,8 @@ gen7_device::gen7_device(const gen7_params& params) : gen6_device(l_layout(param
     facts.family = params.family;
     facts.base_family = params.family;
     facts.tiles = {2};   // IO48 (CUT_ATOM_IO::TILE_IO48)
+    if (params.hvio_tiles)
+        facts.tiles.insert(3);   // HVIO (CUT_ATOM_IO::TILE_HVIO)
 }
 
 } // namespace sim

@@ -4,6 +4,9 @@
 // family and base family, IO48 tiles and no IO96 tiles, device 7000 + family and part 7100 +
 // family unless the layout gives them.
 //
+// The HVIO variant (hvio_tiles) also has HVIO tiles (tile kind 3) beside its IO48 tiles; its
+// blocks are the same.
+//
 // The constructor refuses a family that is not a generation-7 one and whatever the generation-6
 // generator refuses (std::invalid_argument, with the reason); the layout's own family is not used.
 #pragma once
@@ -15,6 +18,7 @@ namespace sim {
 struct gen7_params {
     int family = 28;          // 28, 29, 52 or 66
     gen6_params layout{};     // sites, banks, pins; its family is ignored
+    bool hvio_tiles = false;  // HVIO tiles (tile kind 3) as well
 };
 
 // Whether the family takes the generation-7 module list.

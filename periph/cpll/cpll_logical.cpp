@@ -197,11 +197,10 @@ void CPLL_LOGICAL::create_iopll_refclk_routing(FPP_LOCATION* pll_location)
 
     if (io_cluster_loc->type() != IO_CLUSTER)
         l_internal_error("io_cluster_loc->type() == IO_CLUSTER", __LINE__);
-    // One clock pin of a cluster may feed several sites; the cluster carries the resource once
-    // (the placer gives a cluster cell one location, so a second one would serve nobody).
-    if (!io_cluster_loc->has_resource(refclk_pin))
-        io_cluster_loc->add_resource(
-            FPP_RESOURCE::create_constant(refclk_pin, FPP_VAL(FPP_SYMBOL::NULL_VALUE()), k_refclk_pin_capacity), true);
+    // Each site reached from this cluster adds the resource again; what a repeat means is the
+    // placer's business.
+    io_cluster_loc->add_resource(
+        FPP_RESOURCE::create_constant(refclk_pin, FPP_VAL(FPP_SYMBOL::NULL_VALUE()), k_refclk_pin_capacity), true);
 
     FPP_RR_NODE* cluster_node = io_cluster_loc->rr_node(bufferout);
     if (cluster_node == nullptr)

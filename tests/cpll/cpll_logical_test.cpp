@@ -509,10 +509,13 @@ TEST(CpllLogicalDevice, ASiteLocationWithTheRouteFromItsClockPinCluster)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(cluster->rr_nodes().size(), 1u);
         EXPECT_EQ(node->fanouts(), c.fanouts);
-        ASSERT_EQ(pins.size(), 1u);
-        EXPECT_EQ(pins[0]->kind(), FPP_RESOURCE::CONSTANT);
-        EXPECT_TRUE(pins[0]->value().is_null());
-        EXPECT_EQ(pins[0]->capacity(), 10);
+        // One resource per site the cluster reaches: every site adds its own.
+        ASSERT_EQ(pins.size(), c.fanouts.size());
+        for (const FPP_RESOURCE* pin : pins) {
+            EXPECT_EQ(pin->kind(), FPP_RESOURCE::CONSTANT);
+            EXPECT_TRUE(pin->value().is_null());
+            EXPECT_EQ(pin->capacity(), 10);
+        }
     }
     const auto& bins = sim::journal().bins;
     ASSERT_EQ(bins.size(), 2u);

@@ -109,8 +109,8 @@ public:
     // The location-kind requirements of the I/O PLL's cell: by type (field 1662: 2 fabric, 3 I/O
     // bank, 0 top), "NORMAL_SS_FEEDBACK" in feedback modes 0, 1, 7 and 8 (unless
     // "cpll_allow_mpfe_adjacent_core_feedback"), "ZDB_EXT_FEEDBACK" in modes 2 and 3 or when an
-    // external-clock counter is in use (source other than 12; an unreadable source counts as
-    // unused). Checks: "m_fpp_design != NULL", "pll_cell != NULL", "pll_type_enum_valid", "Only
+    // external-clock counter is in use (source other than 12; an unreadable source reads as 0, in
+    // use). Checks: "m_fpp_design != NULL", "pll_cell != NULL", "pll_type_enum_valid", "Only
     // PLL types CENTER and TOP_BOTTOM are currently supported".
     void add_location_type_requirements(CDB_ATOM_NODE* pll);
     // The distinct merge groups of I/O PLL cells that carry the requirement's symbol (any value).

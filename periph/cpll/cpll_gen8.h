@@ -132,8 +132,11 @@ public:
     void create_input_port_rotators(std::vector<std::pair<DB_INPUT_PORT_TYPE, unsigned short>> ports,
                                     FPP_LOCATION* location);
     // Field 482 of every placed I/O PLL: 0 on fabric-feeding sites, 16 k - 3 on I/O-bank sites by
-    // the (adjusted) left-to-right position k of the site in its row. False when a write failed.
-    // Checks: "cell_list.size() <= 1", the row sizes 0, 4, 6, 8, 12 (source periph/h/emif_export).
+    // the (adjusted) left-to-right position k of the site in its row. A site may hold several
+    // cells (the I/O PLLs of one merge group share it until the merge that follows this step):
+    // each of them gets the site's value. False when a write failed.
+    // Checks: "m_fpp_device != NULL", "m_place_info != NULL", "place_block != NULL",
+    // "device != NULL", the row sizes 0, 4, 6, 8, 12 (source periph/h/emif_export).
     bool set_placement_dependent_attributes();
 
 protected:

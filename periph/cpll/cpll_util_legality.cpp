@@ -22,9 +22,12 @@
 #include <zgl/zgl_backtrack_traverse.h>
 #include <zhd/zhd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -107,20 +110,198 @@ CDB_ATOM_OTERM* l_driving_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE po
 // Atoms a reference clock comes through from an upstream PLL.
 bool l_is_upstream_pass_through(const CDB_ATOM_NODE* atom) { return atom->is_clkbuf() || atom->is_refclk_input(); }
 
-// The search over atoms with the callbacks of one check; answers the found list.
-template <typename COLLECT, typename EXPAND>
-ATOMS l_search(CDB_ATOM_NODE* start, COLLECT collect, EXPAND expand)
+// ---- The cascade searches ----
+//
+// Each cascade check walks the host's simple-path search from one atom. A search stops expanding
+// once its found list holds something, but on a legal design it finds nothing, and the walk by
+// itself would go over every simple path: 2^n of them through n reconvergent stages. The work is
+// bounded by remembering what a sub-search found, without changing what the whole search finds:
+//
+// - Before anything is found, the next atoms of an atom depend on the atom alone. What the walk
+//   below an atom can find then depends on the atom, on how many counted atoms (the PLLs a check
+//   counts along its paths) the path holds before it, and on the atoms already on the path, which
+//   the walk may not enter again.
+// - The atoms on the path all lead to the atom. Unless the atom lies on a loop of the network, no
+//   atom it leads to leads back to it, so none of them is on the path: the walk below it is the
+//   same wherever it is entered from, and a walk that found nothing finds nothing when entered
+//   again with as many counted atoms before it, or fewer. The search answers nothing for such an
+//   atom instead (it becomes the end of its path, where the check's visit finds nothing either).
+// - A check that counts nothing asks only whether some atom can be reached; what cannot be
+//   reached from an atom on one path cannot be reached on another either (an atom on the path that
+//   barred the way would have reached it when it was walked), so every atom is remembered.
+// - Atoms on a loop of a counting check are walked afresh on each path: which simple paths pass
+//   through a loop cannot be told without walking them, and clock loops are a few atoms.
+// So each atom outside loops is walked once per count (at most three), and the time is linear
+// in the edges of the network the search can reach. The walk visits paths in the same order as
+// the unbounded one, leaving out only walks that find nothing, and so finds the same atoms.
+
+// One atom the search can reach.
+struct SEARCH_ATOM {
+    ATOMS next;                      // what expand answers for it before anything is found
+    std::vector<size_t> next_index;  // the same, as indices into the search's atoms
+    bool counted = false;
+    bool on_loop = false;
+    int found_nothing_with = -1;     // the most counted atoms before it with which its walk found nothing
+};
+
+// The atoms reachable from start through next_atoms, each with its next atoms taken once.
+template <typename NEXT, typename COUNTED>
+void l_reachable(CDB_ATOM_NODE* start, NEXT& next_atoms, COUNTED& counted, std::vector<SEARCH_ATOM>& atoms,
+                 std::unordered_map<CDB_ATOM_NODE*, size_t>& index)
 {
-    ATOMS path;
+    const auto add = [&](CDB_ATOM_NODE* atom) {
+        const auto [it, added] = index.emplace(atom, atoms.size());
+        if (added) {
+            atoms.emplace_back();
+            atoms.back().counted = counted(atom);
+        }
+        return it->second;
+    };
+    std::vector<CDB_ATOM_NODE*> queue{start};
+    add(start);
+    for (size_t q = 0; q < queue.size(); ++q) {
+        ATOMS next = next_atoms(queue[q]);
+        std::vector<size_t> next_index;
+        next_index.reserve(next.size());
+        for (CDB_ATOM_NODE* n : next) {
+            const size_t before = atoms.size();
+            next_index.push_back(add(n));
+            if (atoms.size() != before)
+                queue.push_back(n);
+        }
+        SEARCH_ATOM& a = atoms[index.at(queue[q])];
+        a.next = std::move(next);
+        a.next_index = std::move(next_index);
+    }
+}
+
+// Marks the atoms that lie on a loop: those whose strongly connected component has more than one
+// atom (an atom leading to itself only is barred by itself, wherever it is entered from).
+// Tarjan's algorithm, without recursion.
+void l_mark_loops(std::vector<SEARCH_ATOM>& atoms)
+{
+    constexpr size_t k_unseen = SIZE_MAX;
+    std::vector<size_t> order(atoms.size(), k_unseen), low(atoms.size(), 0);
+    std::vector<bool> on_stack(atoms.size(), false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> walk;   // (atom, next edge to look at)
+    size_t counter = 0;
+    for (size_t root = 0; root < atoms.size(); ++root) {
+        if (order[root] != k_unseen)
+            continue;
+        walk.emplace_back(root, 0);
+        while (!walk.empty()) {
+            auto& [v, edge] = walk.back();
+            if (edge == 0 && order[v] == k_unseen) {
+                order[v] = low[v] = counter++;
+                stack.push_back(v);
+                on_stack[v] = true;
+            }
+            if (edge < atoms[v].next_index.size()) {
+                const size_t w = atoms[v].next_index[edge++];
+                if (order[w] == k_unseen)
+                    walk.emplace_back(w, 0);
+                else if (on_stack[w])
+                    low[v] = std::min(low[v], order[w]);
+                continue;
+            }
+            const size_t done = v;
+            walk.pop_back();
+            if (!walk.empty())
+                low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+            if (low[done] != order[done])
+                continue;
+            size_t members = 0;
+            size_t first = stack.size();
+            do {
+                --first;
+                ++members;
+            } while (stack[first] != done);
+            for (size_t k = first; k < stack.size(); ++k) {
+                atoms[stack[k]].on_loop = members > 1;
+                on_stack[stack[k]] = false;
+            }
+            stack.resize(first);
+        }
+    }
+}
+
+// The path of the host's search, which also keeps how many counted atoms it holds and, when the
+// walk below an atom ends with nothing found, remembers it for that atom.
+class SEARCH_PATH {
+public:
+    SEARCH_PATH(std::vector<SEARCH_ATOM>& atoms, const std::unordered_map<CDB_ATOM_NODE*, size_t>& index,
+                const ATOMS& found, unsigned threshold)
+        : m_atoms(atoms), m_index(index), m_found(found), m_threshold(threshold)
+    {
+    }
+
+    void push_back(CDB_ATOM_NODE* atom)
+    {
+        const bool counted = m_atoms[m_index.at(atom)].counted;
+        m_path.push_back(atom);
+        m_counts.push_back(std::min(m_threshold, count() + (counted ? 1u : 0u)));
+    }
+    void pop_back()
+    {
+        SEARCH_ATOM& atom = m_atoms[m_index.at(m_path.back())];
+        m_path.pop_back();
+        m_counts.pop_back();
+        if (m_found.empty() && !atom.on_loop)
+            atom.found_nothing_with = std::max(atom.found_nothing_with, static_cast<int>(count()));
+    }
+
+    // What expand answers for the last atom of the path while nothing is found.
+    const ATOMS& next_of_last() const
+    {
+        static const ATOMS s_none;
+        const SEARCH_ATOM& atom = m_atoms[m_index.at(m_path.back())];
+        const unsigned before = m_counts.size() < 2 ? 0u : m_counts[m_counts.size() - 2];
+        return atom.found_nothing_with >= static_cast<int>(before) ? s_none : atom.next;
+    }
+
+    ATOMS::const_iterator begin() const { return m_path.begin(); }
+    ATOMS::const_iterator end() const { return m_path.end(); }
+
+private:
+    unsigned count() const { return m_counts.empty() ? 0u : m_counts.back(); }
+
+    std::vector<SEARCH_ATOM>& m_atoms;
+    const std::unordered_map<CDB_ATOM_NODE*, size_t>& m_index;
+    const ATOMS& m_found;
+    unsigned m_threshold;
+    ATOMS m_path;
+    std::vector<unsigned> m_counts;   // counted atoms on the path up to each of its atoms, at most m_threshold
+};
+
+// The search of one check from start: next_atoms gives the atoms an atom expands to (before
+// anything is found), visit is the check's visit of a path; the expansion stops once the found
+// list holds something. counted marks the atoms the visit counts along a path and threshold how
+// many of them make it find something (0: the visit counts nothing). Answers the found list.
+template <typename NEXT, typename COUNTED, typename VISIT>
+ATOMS l_search(CDB_ATOM_NODE* start, NEXT next_atoms, COUNTED counted, unsigned threshold, VISIT visit)
+{
+    std::vector<SEARCH_ATOM> atoms;
+    std::unordered_map<CDB_ATOM_NODE*, size_t> index;
+    l_reachable(start, next_atoms, counted, atoms, index);
+    if (threshold > 0)
+        l_mark_loops(atoms);
+
     ATOMS found;
+    SEARCH_PATH path(atoms, index, found, threshold);
     std::unordered_set<CDB_ATOM_NODE*> on_path;
-    ZGL::DETAIL::backtrack_traverse_recurse(start, path, found, collect, expand, on_path);
+    auto expand = [&path](CDB_ATOM_NODE*, const ATOMS& results) {
+        return results.empty() ? path.next_of_last() : ATOMS();
+    };
+    ZGL::DETAIL::backtrack_traverse_recurse(start, path, found, visit, expand, on_path);
     return found;
 }
 
+bool l_counts_nothing(const CDB_ATOM_NODE*) { return false; }
+
 // Inserts the atoms of the path that pass the test, in path order, ahead of what found holds.
 template <typename TEST>
-void l_insert_front(const ATOMS& path, ATOMS& found, TEST test)
+void l_insert_front(const SEARCH_PATH& path, ATOMS& found, TEST test)
 {
     ATOMS selected;
     for (CDB_ATOM_NODE* atom : path)
@@ -287,13 +468,14 @@ bool core_cascade_outclk_connectivity_check(CDB_ATOM_NODE* pll)
     if (start == nullptr)
         return true;
 
-    auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
-        if (!found.empty() || !CPLL_UTIL::is_clock_pass_through(atom))
+    auto next_atoms = [](CDB_ATOM_NODE* atom) {
+        if (!CPLL_UTIL::is_clock_pass_through(atom))
             return ATOMS();
         return CUT_ATOM_UTIL::EXPLORE_OTERM()(atom);
     };
-    auto collect = [](const ATOMS& path, ATOMS& found) { l_insert_front(path, found, CPLL_UTIL::is_any_pll); };
-    const ATOMS found = l_search(start, collect, expand);
+    auto visit = [](const SEARCH_PATH& path, ATOMS& found) { l_insert_front(path, found, CPLL_UTIL::is_any_pll); };
+    // PLLs end their paths (they are no pass-through atoms): the visit asks only which are reached.
+    const ATOMS found = l_search(start, next_atoms, l_counts_nothing, 0, visit);
 
     for (const CDB_ATOM_NODE* downstream : found) {
         if (downstream == pll)
@@ -316,10 +498,8 @@ bool iopll_cascade_chain_too_long_check(CDB_ATOM_NODE* pll)
     const DB_INPUT_PORT_TYPE ref_clk0 = l_iport(CPLL_UTIL::DB_IPORT_REF_CLK0);
     const DB_INPUT_PORT_TYPE ref_clk1 = l_iport(CPLL_UTIL::DB_IPORT_REF_CLK1);
 
-    auto expand = [&](CDB_ATOM_NODE* atom, const ATOMS& found) {
+    auto next_atoms = [&](CDB_ATOM_NODE* atom) {
         ATOMS next;
-        if (!found.empty())
-            return next;
         if (l_is_upstream_pass_through(atom))
             return CUT_ATOM_UTIL::EXPLORE_ITERM()(atom);
         if (!atom->is_iopll())
@@ -334,17 +514,18 @@ bool iopll_cascade_chain_too_long_check(CDB_ATOM_NODE* pll)
                 next.push_back(driver);
         return next;
     };
-    auto collect = [](const ATOMS& path, ATOMS& found) {
+    auto is_iopll = [](const CDB_ATOM_NODE* atom) { return atom->is_iopll(); };
+    auto visit = [&](const SEARCH_PATH& path, ATOMS& found) {
         if (!found.empty())
             return;
         unsigned iopll_count = 0;
         for (const CDB_ATOM_NODE* atom : path)
-            if (atom->is_iopll())
+            if (is_iopll(atom))
                 ++iopll_count;
         if (iopll_count >= 3)
-            l_insert_front(path, found, [](const CDB_ATOM_NODE* atom) { return atom->is_iopll(); });
+            l_insert_front(path, found, is_iopll);
     };
-    const ATOMS found = l_search(pll, collect, expand);
+    const ATOMS found = l_search(pll, next_atoms, is_iopll, 3, visit);
     if (found.empty())
         return true;
 
@@ -367,8 +548,8 @@ bool fabric_iopll_cascade_check(CDB_ATOM_NODE* pll, const FPP_DESIGN* placed_des
     if (placed_design == nullptr)
         l_internal_error("fpp_design != NULL", __LINE__);
 
-    auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
-        if (!found.empty() || !(atom->is_iopll() || l_is_upstream_pass_through(atom)))
+    auto next_atoms = [](CDB_ATOM_NODE* atom) {
+        if (!(atom->is_iopll() || l_is_upstream_pass_through(atom)))
             return ATOMS();
         return CUT_ATOM_UTIL::EXPLORE_ITERM()(atom);
     };
@@ -379,7 +560,7 @@ bool fabric_iopll_cascade_check(CDB_ATOM_NODE* pll, const FPP_DESIGN* placed_des
         return !CPLL_UTIL::is_gid_io96_io_bank_pll(PCC_MODULE::get_gid_from_fpp_location(cell->location()), hierarchy,
                                                    place_info);
     };
-    auto collect = [&](const ATOMS& path, ATOMS& found) {
+    auto visit = [&](const SEARCH_PATH& path, ATOMS& found) {
         if (!found.empty())
             return;
         ATOMS fabric;
@@ -389,7 +570,7 @@ bool fabric_iopll_cascade_check(CDB_ATOM_NODE* pll, const FPP_DESIGN* placed_des
         if (fabric.size() > 1)
             found.insert(found.begin(), fabric.begin(), fabric.end());
     };
-    const ATOMS found = l_search(pll, collect, expand);
+    const ATOMS found = l_search(pll, next_atoms, is_fabric_iopll, 2, visit);
     if (found.empty())
         return true;
 

@@ -115,25 +115,27 @@ bool l_is_upstream_pass_through(const CDB_ATOM_NODE* atom) { return atom->is_clk
 // Each cascade check walks the host's simple-path search from one atom. A search stops expanding
 // once its found list holds something, but on a legal design it finds nothing, and the walk by
 // itself would go over every simple path: 2^n of them through n reconvergent stages. The work is
-// bounded by remembering what a sub-search found, without changing what the whole search finds:
+// bounded by remembering where a walk found nothing, without changing what the search finds:
 //
 // - Before anything is found, the next atoms of an atom depend on the atom alone. What the walk
 //   below an atom can find then depends on the atom, on how many counted atoms (the PLLs a check
-//   counts along its paths) the path holds before it, and on the atoms already on the path, which
-//   the walk may not enter again.
+//   looks for along its paths) the path holds before it, and on the atoms already on the path,
+//   which the walk may not enter again.
 // - The atoms on the path all lead to the atom. Unless the atom lies on a loop of the network, no
 //   atom it leads to leads back to it, so none of them is on the path: the walk below it is the
 //   same wherever it is entered from, and a walk that found nothing finds nothing when entered
 //   again with as many counted atoms before it, or fewer. The search answers nothing for such an
 //   atom instead (it becomes the end of its path, where the check's visit finds nothing either).
-// - A check that counts nothing asks only whether some atom can be reached; what cannot be
-//   reached from an atom on one path cannot be reached on another either (an atom on the path that
-//   barred the way would have reached it when it was walked), so every atom is remembered.
-// - Atoms on a loop of a counting check are walked afresh on each path: which simple paths pass
-//   through a loop cannot be told without walking them, and clock loops are a few atoms.
-// So each atom outside loops is walked once per count (at most three), and the time is linear
-// in the edges of the network the search can reach. The walk visits paths in the same order as
-// the unbounded one, leaving out only walks that find nothing, and so finds the same atoms.
+// - Where the counted atoms end their paths (the downstream check: PLLs pass no clock on), the
+//   walk only asks which of them can be reached. What cannot be reached from an atom on one path
+//   cannot be reached on another either (an atom on the first path that barred the way would
+//   have reached it when it was walked), so every atom is remembered, loops or not.
+// - Otherwise atoms on a loop are walked afresh on each path: which simple paths pass through a
+//   loop cannot be told without walking them, and clock loops are a few atoms.
+// So each atom outside loops is walked once per count (at most three), each visit looks only at
+// the counted atoms of its path, and the time is linear in the connections of the network the
+// search can reach. The walk takes paths in the same order as the unbounded one, leaving out only
+// walks that find nothing, and so finds the same atoms in the same order.
 
 // One atom the search can reach.
 struct SEARCH_ATOM {
@@ -226,69 +228,74 @@ void l_mark_loops(std::vector<SEARCH_ATOM>& atoms)
     }
 }
 
-// The path of the host's search, which also keeps how many counted atoms it holds and, when the
-// walk below an atom ends with nothing found, remembers it for that atom.
+// The path of the host's search. It also keeps the counted atoms on it, in path order (what the
+// checks' visits look for, so that a visit need not go over the whole path), and when the walk
+// below an atom ends with nothing found it remembers that for the atom.
 class SEARCH_PATH {
 public:
     SEARCH_PATH(std::vector<SEARCH_ATOM>& atoms, const std::unordered_map<CDB_ATOM_NODE*, size_t>& index,
-                const ATOMS& found, unsigned threshold)
-        : m_atoms(atoms), m_index(index), m_found(found), m_threshold(threshold)
+                const ATOMS& found, unsigned enough)
+        : m_atoms(atoms), m_index(index), m_found(found), m_enough(enough)
     {
     }
 
     void push_back(CDB_ATOM_NODE* atom)
     {
-        const bool counted = m_atoms[m_index.at(atom)].counted;
-        m_path.push_back(atom);
-        m_counts.push_back(std::min(m_threshold, count() + (counted ? 1u : 0u)));
+        const size_t i = m_index.at(atom);
+        m_path.push_back(i);
+        if (m_atoms[i].counted)
+            m_counted.push_back(atom);
     }
     void pop_back()
     {
-        SEARCH_ATOM& atom = m_atoms[m_index.at(m_path.back())];
+        SEARCH_ATOM& atom = m_atoms[m_path.back()];
         m_path.pop_back();
-        m_counts.pop_back();
+        if (atom.counted)
+            m_counted.pop_back();
         if (m_found.empty() && !atom.on_loop)
-            atom.found_nothing_with = std::max(atom.found_nothing_with, static_cast<int>(count()));
+            atom.found_nothing_with = std::max(atom.found_nothing_with, key(m_counted.size()));
     }
 
     // What expand answers for the last atom of the path while nothing is found.
     const ATOMS& next_of_last() const
     {
         static const ATOMS s_none;
-        const SEARCH_ATOM& atom = m_atoms[m_index.at(m_path.back())];
-        const unsigned before = m_counts.size() < 2 ? 0u : m_counts[m_counts.size() - 2];
-        return atom.found_nothing_with >= static_cast<int>(before) ? s_none : atom.next;
+        const SEARCH_ATOM& atom = m_atoms[m_path.back()];
+        const size_t before = m_counted.size() - (atom.counted ? 1 : 0);
+        return atom.found_nothing_with >= key(before) ? s_none : atom.next;
     }
 
-    ATOMS::const_iterator begin() const { return m_path.begin(); }
-    ATOMS::const_iterator end() const { return m_path.end(); }
+    // The counted atoms of the path, in path order.
+    const ATOMS& counted() const { return m_counted; }
 
 private:
-    unsigned count() const { return m_counts.empty() ? 0u : m_counts.back(); }
+    // The walk below an atom depends on the counted atoms before it only up to `enough` of them.
+    int key(size_t counted_before) const { return static_cast<int>(std::min<size_t>(counted_before, m_enough)); }
 
     std::vector<SEARCH_ATOM>& m_atoms;
     const std::unordered_map<CDB_ATOM_NODE*, size_t>& m_index;
     const ATOMS& m_found;
-    unsigned m_threshold;
-    ATOMS m_path;
-    std::vector<unsigned> m_counts;   // counted atoms on the path up to each of its atoms, at most m_threshold
+    unsigned m_enough;
+    std::vector<size_t> m_path;
+    ATOMS m_counted;
 };
 
 // The search of one check from start: next_atoms gives the atoms an atom expands to (before
-// anything is found), visit is the check's visit of a path; the expansion stops once the found
-// list holds something. counted marks the atoms the visit counts along a path and threshold how
-// many of them make it find something (0: the visit counts nothing). Answers the found list.
+// anything is found), visit is the check's visit of a path, which looks at the path's counted
+// atoms (those counted marks); the expansion stops once the found list holds something. enough:
+// how many counted atoms a path needs for the visit to find something, or 0 when a counted atom
+// ending a path is found whatever came before it (it expands to nothing). Answers the found list.
 template <typename NEXT, typename COUNTED, typename VISIT>
-ATOMS l_search(CDB_ATOM_NODE* start, NEXT next_atoms, COUNTED counted, unsigned threshold, VISIT visit)
+ATOMS l_search(CDB_ATOM_NODE* start, NEXT next_atoms, COUNTED counted, unsigned enough, VISIT visit)
 {
     std::vector<SEARCH_ATOM> atoms;
     std::unordered_map<CDB_ATOM_NODE*, size_t> index;
     l_reachable(start, next_atoms, counted, atoms, index);
-    if (threshold > 0)
+    if (enough > 0)
         l_mark_loops(atoms);
 
     ATOMS found;
-    SEARCH_PATH path(atoms, index, found, threshold);
+    SEARCH_PATH path(atoms, index, found, enough);
     std::unordered_set<CDB_ATOM_NODE*> on_path;
     auto expand = [&path](CDB_ATOM_NODE*, const ATOMS& results) {
         return results.empty() ? path.next_of_last() : ATOMS();
@@ -297,17 +304,10 @@ ATOMS l_search(CDB_ATOM_NODE* start, NEXT next_atoms, COUNTED counted, unsigned 
     return found;
 }
 
-bool l_counts_nothing(const CDB_ATOM_NODE*) { return false; }
-
-// Inserts the atoms of the path that pass the test, in path order, ahead of what found holds.
-template <typename TEST>
-void l_insert_front(const SEARCH_PATH& path, ATOMS& found, TEST test)
+// Inserts the path's counted atoms, in path order, ahead of what found holds.
+void l_insert_counted_front(const SEARCH_PATH& path, ATOMS& found)
 {
-    ATOMS selected;
-    for (CDB_ATOM_NODE* atom : path)
-        if (test(atom))
-            selected.push_back(atom);
-    found.insert(found.begin(), selected.begin(), selected.end());
+    found.insert(found.begin(), path.counted().begin(), path.counted().end());
 }
 
 // One pad of a clock pin; a failure makes the whole answer false without stopping the others.
@@ -473,9 +473,9 @@ bool core_cascade_outclk_connectivity_check(CDB_ATOM_NODE* pll)
             return ATOMS();
         return CUT_ATOM_UTIL::EXPLORE_OTERM()(atom);
     };
-    auto visit = [](const SEARCH_PATH& path, ATOMS& found) { l_insert_front(path, found, CPLL_UTIL::is_any_pll); };
-    // PLLs end their paths (they are no pass-through atoms): the visit asks only which are reached.
-    const ATOMS found = l_search(start, next_atoms, l_counts_nothing, 0, visit);
+    // Every PLL of the path, ahead of what was found before. PLLs are no pass-through atoms: they
+    // end their paths, and what is found is which of them are reached.
+    const ATOMS found = l_search(start, next_atoms, CPLL_UTIL::is_any_pll, 0, l_insert_counted_front);
 
     for (const CDB_ATOM_NODE* downstream : found) {
         if (downstream == pll)
@@ -514,16 +514,11 @@ bool iopll_cascade_chain_too_long_check(CDB_ATOM_NODE* pll)
                 next.push_back(driver);
         return next;
     };
+    // The I/O PLLs of the first path that holds three or more.
     auto is_iopll = [](const CDB_ATOM_NODE* atom) { return atom->is_iopll(); };
-    auto visit = [&](const SEARCH_PATH& path, ATOMS& found) {
-        if (!found.empty())
-            return;
-        unsigned iopll_count = 0;
-        for (const CDB_ATOM_NODE* atom : path)
-            if (is_iopll(atom))
-                ++iopll_count;
-        if (iopll_count >= 3)
-            l_insert_front(path, found, is_iopll);
+    auto visit = [](const SEARCH_PATH& path, ATOMS& found) {
+        if (found.empty() && path.counted().size() >= 3)
+            l_insert_counted_front(path, found);
     };
     const ATOMS found = l_search(pll, next_atoms, is_iopll, 3, visit);
     if (found.empty())
@@ -560,15 +555,10 @@ bool fabric_iopll_cascade_check(CDB_ATOM_NODE* pll, const FPP_DESIGN* placed_des
         return !CPLL_UTIL::is_gid_io96_io_bank_pll(PCC_MODULE::get_gid_from_fpp_location(cell->location()), hierarchy,
                                                    place_info);
     };
-    auto visit = [&](const SEARCH_PATH& path, ATOMS& found) {
-        if (!found.empty())
-            return;
-        ATOMS fabric;
-        for (CDB_ATOM_NODE* atom : path)
-            if (is_fabric_iopll(atom))
-                fabric.push_back(atom);
-        if (fabric.size() > 1)
-            found.insert(found.begin(), fabric.begin(), fabric.end());
+    // The fabric I/O PLLs of the first path that holds more than one.
+    auto visit = [](const SEARCH_PATH& path, ATOMS& found) {
+        if (found.empty() && path.counted().size() > 1)
+            l_insert_counted_front(path, found);
     };
     const ATOMS found = l_search(pll, next_atoms, is_fabric_iopll, 2, visit);
     if (found.empty())

@@ -11,6 +11,10 @@
 //                      every atom once, its drivers taken as the upstream search takes them. What
 //                      a linear search cannot do better than; its time per connection grows too
 //                      once the network outgrows the caches.
+// bm_every_path_upstream for comparison, the upstream search as a walk of every simple path (the
+//                      host's path search with the check's expansion and visit and nothing
+//                      remembered) on the same networks, small ones only: its time doubles with
+//                      every diamond.
 //
 // Counters:
 //   edges      connections of the network the search covers;
@@ -28,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cut/cut_atom_util.h>
+#include <zgl/zgl_backtrack_traverse.h>
 
 #include <string>
 #include <unordered_set>
@@ -142,6 +147,46 @@ void bm_walk_upstream(benchmark::State& state)
     l_run<UPSTREAM>(state, [](CDB_ATOM_NODE* start) { return l_walk_once(start) > 0; });
 }
 
+// The upstream walk of every simple path: true when no path holds three I/O PLLs.
+bool l_walk_every_path(CDB_ATOM_NODE* pll)
+{
+    using ATOMS = std::vector<CDB_ATOM_NODE*>;
+    const auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
+        ATOMS next;
+        if (!found.empty())
+            return next;
+        if (atom->is_clkbuf() || atom->is_refclk_input())
+            return CUT_ATOM_UTIL::EXPLORE_ITERM()(atom);
+        if (atom->is_iopll())
+            for (const DB_INPUT_PORT_TYPE port : {DB_IPORT_REF_CLK0, DB_IPORT_REF_CLK1})
+                if (CDB_ATOM_NODE* driver =
+                        CUT_ATOM_UTIL::get_atom_via_atom_iterm(atom, port, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY))
+                    next.push_back(driver);
+        return next;
+    };
+    const auto visit = [](const ATOMS& path, ATOMS& found) {
+        if (!found.empty())
+            return;
+        ATOMS plls;
+        for (CDB_ATOM_NODE* atom : path)
+            if (atom->is_iopll())
+                plls.push_back(atom);
+        if (plls.size() >= 3)
+            found = plls;
+    };
+    ATOMS path;
+    ATOMS found;
+    std::unordered_set<CDB_ATOM_NODE*> on_path;
+    ZGL::DETAIL::backtrack_traverse_recurse(pll, path, found, visit, expand, on_path);
+    return found.empty();
+}
+
+void bm_every_path_upstream(benchmark::State& state)
+{
+    l_run<UPSTREAM>(state, l_walk_every_path);
+}
+
+BENCHMARK(bm_every_path_upstream)->DenseRange(4, 16, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_walk_upstream)->RangeMultiplier(4)->Range(16, 16384)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_chain_upstream)->RangeMultiplier(4)->Range(16, 16384)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_cascade_downstream)->RangeMultiplier(4)->Range(16, 16384)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);

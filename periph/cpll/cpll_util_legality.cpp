@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,26 +138,25 @@ bool l_is_upstream_pass_through(const CDB_ATOM_NODE* atom) { return atom->is_clk
 // search can reach. The walk takes paths in the same order as the unbounded one, leaving out only
 // walks that find nothing, and so finds the same atoms in the same order.
 
-// One atom the search can reach.
+// An atom the search remembers something of.
 struct SEARCH_ATOM {
     ATOMS next;                      // what expand answers for it before anything is found
-    std::vector<size_t> next_index;  // the same, as indices into the search's atoms
-    bool counted = false;
+    std::vector<size_t> next_index;  // the same, as indices into the search's atoms (loops only)
     bool on_loop = false;
     int found_nothing_with = -1;     // the most counted atoms before it with which its walk found nothing
 };
 
+using SEARCH_NEXT = std::function<ATOMS(CDB_ATOM_NODE*)>;
+using SEARCH_TEST = std::function<bool(const CDB_ATOM_NODE*)>;
+
 // The atoms reachable from start through next_atoms, each with its next atoms taken once.
-template <typename NEXT, typename COUNTED>
-void l_reachable(CDB_ATOM_NODE* start, NEXT& next_atoms, COUNTED& counted, std::vector<SEARCH_ATOM>& atoms,
+void l_reachable(CDB_ATOM_NODE* start, const SEARCH_NEXT& next_atoms, std::vector<SEARCH_ATOM>& atoms,
                  std::unordered_map<CDB_ATOM_NODE*, size_t>& index)
 {
     const auto add = [&](CDB_ATOM_NODE* atom) {
         const auto [it, added] = index.emplace(atom, atoms.size());
-        if (added) {
+        if (added)
             atoms.emplace_back();
-            atoms.back().counted = counted(atom);
-        }
         return it->second;
     };
     std::vector<CDB_ATOM_NODE*> queue{start};
@@ -193,34 +193,34 @@ void l_mark_loops(std::vector<SEARCH_ATOM>& atoms)
             continue;
         walk.emplace_back(root, 0);
         while (!walk.empty()) {
-            auto& [v, edge] = walk.back();
+            const size_t v = walk.back().first;
+            const size_t edge = walk.back().second;
             if (edge == 0 && order[v] == k_unseen) {
                 order[v] = low[v] = counter++;
                 stack.push_back(v);
                 on_stack[v] = true;
             }
             if (edge < atoms[v].next_index.size()) {
-                const size_t w = atoms[v].next_index[edge++];
+                ++walk.back().second;
+                const size_t w = atoms[v].next_index[edge];
                 if (order[w] == k_unseen)
                     walk.emplace_back(w, 0);
                 else if (on_stack[w])
                     low[v] = std::min(low[v], order[w]);
                 continue;
             }
-            const size_t done = v;
             walk.pop_back();
             if (!walk.empty())
-                low[walk.back().first] = std::min(low[walk.back().first], low[done]);
-            if (low[done] != order[done])
+                low[walk.back().first] = std::min(low[walk.back().first], low[v]);
+            if (low[v] != order[v])
                 continue;
-            size_t members = 0;
             size_t first = stack.size();
-            do {
+            do
                 --first;
-                ++members;
-            } while (stack[first] != done);
+            while (stack[first] != v);
+            const bool loop = stack.size() - first > 1;
             for (size_t k = first; k < stack.size(); ++k) {
-                atoms[stack[k]].on_loop = members > 1;
+                atoms[stack[k]].on_loop = loop;
                 on_stack[stack[k]] = false;
             }
             stack.resize(first);
@@ -229,39 +229,63 @@ void l_mark_loops(std::vector<SEARCH_ATOM>& atoms)
 }
 
 // The path of the host's search. It also keeps the counted atoms on it, in path order (what the
-// checks' visits look for, so that a visit need not go over the whole path), and when the walk
-// below an atom ends with nothing found it remembers that for the atom.
+// checks' visits look for, so that a visit need not go over the whole path), answers the next
+// atoms of its last atom, and when the walk below an atom ends with nothing found it remembers
+// that for the atom.
+//
+// enough: how many counted atoms a path needs for the visit to find something, or 0 when a
+// counted atom ending a path is found whatever came before it (it expands to nothing). With
+// enough above 0 the network the search can reach is taken first, to know its loops; with 0 an
+// atom is remembered only once it expands to something, so that the many sinks of a clock
+// network cost the search nothing to keep.
 class SEARCH_PATH {
 public:
-    SEARCH_PATH(std::vector<SEARCH_ATOM>& atoms, const std::unordered_map<CDB_ATOM_NODE*, size_t>& index,
-                const ATOMS& found, unsigned enough)
-        : m_atoms(atoms), m_index(index), m_found(found), m_enough(enough)
+    SEARCH_PATH(CDB_ATOM_NODE* start, SEARCH_NEXT next_atoms, SEARCH_TEST counted, unsigned enough,
+                const ATOMS& found)
+        : m_next_atoms(std::move(next_atoms)), m_counted_test(std::move(counted)), m_enough(enough), m_found(found)
     {
+        if (m_enough > 0) {
+            l_reachable(start, m_next_atoms, m_atoms, m_index);
+            l_mark_loops(m_atoms);
+        }
     }
 
     void push_back(CDB_ATOM_NODE* atom)
     {
-        const size_t i = m_index.at(atom);
-        m_path.push_back(i);
-        if (m_atoms[i].counted)
+        const bool counted = m_counted_test(atom);
+        m_path.push_back({atom, counted});
+        if (counted)
             m_counted.push_back(atom);
     }
     void pop_back()
     {
-        SEARCH_ATOM& atom = m_atoms[m_path.back()];
+        const ENTRY entry = m_path.back();
         m_path.pop_back();
-        if (atom.counted)
+        if (entry.counted)
             m_counted.pop_back();
-        if (m_found.empty() && !atom.on_loop)
-            atom.found_nothing_with = std::max(atom.found_nothing_with, key(m_counted.size()));
+        if (!m_found.empty())
+            return;
+        const auto it = m_index.find(entry.atom);
+        if (it != m_index.end() && !m_atoms[it->second].on_loop)
+            m_atoms[it->second].found_nothing_with =
+                std::max(m_atoms[it->second].found_nothing_with, key(m_counted.size()));
     }
 
     // What expand answers for the last atom of the path while nothing is found.
-    const ATOMS& next_of_last() const
+    const ATOMS& next_of_last()
     {
         static const ATOMS s_none;
-        const SEARCH_ATOM& atom = m_atoms[m_path.back()];
-        const size_t before = m_counted.size() - (atom.counted ? 1 : 0);
+        const ENTRY& last = m_path.back();
+        auto it = m_index.find(last.atom);
+        if (it == m_index.end()) {
+            ATOMS next = m_next_atoms(last.atom);
+            if (next.empty())
+                return s_none;
+            it = m_index.emplace(last.atom, m_atoms.size()).first;
+            m_atoms.emplace_back().next = std::move(next);
+        }
+        const SEARCH_ATOM& atom = m_atoms[it->second];
+        const size_t before = m_counted.size() - (last.counted ? 1 : 0);
         return atom.found_nothing_with >= key(before) ? s_none : atom.next;
     }
 
@@ -269,33 +293,33 @@ public:
     const ATOMS& counted() const { return m_counted; }
 
 private:
+    struct ENTRY {
+        CDB_ATOM_NODE* atom;
+        bool counted;
+    };
+
     // The walk below an atom depends on the counted atoms before it only up to `enough` of them.
     int key(size_t counted_before) const { return static_cast<int>(std::min<size_t>(counted_before, m_enough)); }
 
-    std::vector<SEARCH_ATOM>& m_atoms;
-    const std::unordered_map<CDB_ATOM_NODE*, size_t>& m_index;
-    const ATOMS& m_found;
+    SEARCH_NEXT m_next_atoms;
+    SEARCH_TEST m_counted_test;
     unsigned m_enough;
-    std::vector<size_t> m_path;
+    const ATOMS& m_found;
+    std::vector<SEARCH_ATOM> m_atoms;
+    std::unordered_map<CDB_ATOM_NODE*, size_t> m_index;
+    std::vector<ENTRY> m_path;
     ATOMS m_counted;
 };
 
 // The search of one check from start: next_atoms gives the atoms an atom expands to (before
 // anything is found), visit is the check's visit of a path, which looks at the path's counted
-// atoms (those counted marks); the expansion stops once the found list holds something. enough:
-// how many counted atoms a path needs for the visit to find something, or 0 when a counted atom
-// ending a path is found whatever came before it (it expands to nothing). Answers the found list.
-template <typename NEXT, typename COUNTED, typename VISIT>
-ATOMS l_search(CDB_ATOM_NODE* start, NEXT next_atoms, COUNTED counted, unsigned enough, VISIT visit)
+// atoms (those counted marks); the expansion stops once the found list holds something. enough
+// as for SEARCH_PATH. Answers the found list.
+template <typename VISIT>
+ATOMS l_search(CDB_ATOM_NODE* start, SEARCH_NEXT next_atoms, SEARCH_TEST counted, unsigned enough, VISIT visit)
 {
-    std::vector<SEARCH_ATOM> atoms;
-    std::unordered_map<CDB_ATOM_NODE*, size_t> index;
-    l_reachable(start, next_atoms, counted, atoms, index);
-    if (enough > 0)
-        l_mark_loops(atoms);
-
     ATOMS found;
-    SEARCH_PATH path(atoms, index, found, enough);
+    SEARCH_PATH path(start, std::move(next_atoms), std::move(counted), enough, found);
     std::unordered_set<CDB_ATOM_NODE*> on_path;
     auto expand = [&path](CDB_ATOM_NODE*, const ATOMS& results) {
         return results.empty() ? path.next_of_last() : ATOMS();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDB_ATOM_NETLIST;
+class CUT_ATOM_LEGALITY_PLUGIN;
 
 namespace sim {
 
@@ -22,5 +23,13 @@ struct atom_legality_result {
 };
 
 atom_legality_result atom_legality_run(CDB_ATOM_NETLIST& netlist);
+
+// While on, CUT_ATOM_LEGALITY::add_plugin refuses every plug-in it has not met before (answers
+// false, journals it, never runs it) and owns it all the same, as it owns the plug-ins it keeps:
+// a caller hands a plug-in over whatever the answer. CUT_ATOM_LEGALITY::clear_plugins frees the
+// refused ones with the kept ones and switches the refusal off.
+void refuse_legality_plugins(bool refuse);
+// The plug-ins refused so far, in the order handed over.
+const std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& refused_legality_plugins();
 
 } // namespace sim

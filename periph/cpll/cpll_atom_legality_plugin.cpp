@@ -270,9 +270,6 @@ bool CPLL_ATOM_LEGALITY_PLUGIN::check_atom_tamberlin_ph2_iopll(CUT_ATOM_LEGALITY
 
 bool CPLL::load_cut_atom_legality_plugin()
 {
-    auto* plugin = new CPLL_ATOM_LEGALITY_PLUGIN();
-    const bool kept = CUT_ATOM_LEGALITY::add_plugin(plugin);
-    if (!kept)
-        delete plugin;
-    return kept;
+    // The host's checker owns the plug-in from here on, whatever it answers.
+    return CUT_ATOM_LEGALITY::add_plugin(new CPLL_ATOM_LEGALITY_PLUGIN());
 }

@@ -32,7 +32,7 @@ public:
 namespace CPLL {
 
 // Creates the plug-in and hands it to CUT_ATOM_LEGALITY::add_plugin, whose answer it passes back
-// (the roster ignores it). A plug-in the host refuses is deleted.
+// (the roster ignores it). The plug-in belongs to the host from then on, refused or kept.
 bool load_cut_atom_legality_plugin();
 
 } // namespace CPLL

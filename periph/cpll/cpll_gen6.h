@@ -242,7 +242,9 @@ public:
 
     // ---- Post-placement connectivity ----
     // Within each merge group, moves output clocks that several PLLs use to drive clock buffers
-    // onto free counters of the group's first PLL; true when the netlist changed.
+    // onto free counters of the group's first PLL, a counter of its own for each PLL moved; an
+    // output stays where it is when the first PLL has no counter in use, or no free counter left.
+    // True when the netlist changed.
     bool alter_pll_outclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsigned short width);
     // The LVDS clock outputs of a merge group whose LVDS clock trees sit at different locations:
     // the first PLL's output moves from index 0 to 1 (with free_output_clock, its output clock on

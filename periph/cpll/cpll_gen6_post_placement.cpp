@@ -128,12 +128,11 @@ std::optional<FIELD> l_field(const std::string& name)
     return ztl_get_translator<FIELD>().to_enum(name);
 }
 
-// Counter n is in use when "iopll_c<n>_out_en" is on. Among the free counters below `count`, not
-// counting `taken`, the smallest above 3, else the largest; none when every counter is in use.
-std::optional<unsigned short> l_free_counter(const CDB_ATOM_NODE* primary, unsigned short count,
-                                             const std::set<unsigned short>& taken)
+// The counters below `count` that are not in use ("iopll_c<n>_out_en" off), read from the highest
+// down.
+std::vector<unsigned short> l_unused_counters(const CDB_ATOM_NODE* primary, unsigned short count)
 {
-    std::vector<unsigned short> free_counters;
+    std::vector<unsigned short> unused;
     for (int n = count - 1; n >= 0; --n) {
         const auto counter = static_cast<unsigned short>(n);
         const std::optional<CGA_BOOL_DATA_ENUM> field = l_field<CGA_BOOL_DATA_ENUM>(l_counter_parameter("iopll_c", counter, "_out_en"));
@@ -141,9 +140,21 @@ std::optional<unsigned short> l_free_counter(const CDB_ATOM_NODE* primary, unsig
         const bool bool_valid = field && cga_current_interface()->get_bool_data(primary, *field, &in_use);
         if (!bool_valid)
             l_internal_error("bool_valid", __LINE__);
-        if (!in_use && taken.count(counter) == 0)
-            free_counters.push_back(counter);
+        if (!in_use)
+            unused.push_back(counter);
     }
+    return unused;
+}
+
+// Among the unused counters, not counting `taken`, the smallest above 3, else the largest; none
+// when every counter is in use or taken.
+std::optional<unsigned short> l_free_counter(const std::vector<unsigned short>& unused,
+                                             const std::set<unsigned short>& taken)
+{
+    std::vector<unsigned short> free_counters;
+    for (const unsigned short counter : unused)
+        if (taken.count(counter) == 0)
+            free_counters.push_back(counter);
     if (free_counters.empty())
         return std::nullopt;
     std::optional<unsigned short> above;
@@ -289,6 +300,11 @@ bool CPLL_GEN6::alter_pll_outclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsigne
             CDB_ATOM_NODE* primary_atom = group.front();
             if (primary_atom == nullptr)
                 l_internal_error("primary_atom != NULL", __LINE__);
+            // A primary none of whose counters is in use says nothing of where its counters are
+            // free: the output is left as it is.
+            const std::vector<unsigned short> unused = l_unused_counters(primary_atom, width);
+            if (unused.size() == width)
+                continue;
             // Every other PLL that uses output i gets a counter of its own in the merged PLL: two
             // of them on one counter would share it again once merged.
             std::set<unsigned short> taken;
@@ -300,7 +316,7 @@ bool CPLL_GEN6::alter_pll_outclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsigne
                 CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port, i);
                 if (oterm == nullptr)
                     continue;
-                const std::optional<unsigned short> unused_outclk_index = l_free_counter(primary_atom, width, taken);
+                const std::optional<unsigned short> unused_outclk_index = l_free_counter(unused, taken);
                 if (!unused_outclk_index) {
                     l_debug(KESTAVON::fmt_sprintf(
                         "CPLL_GEN6: No free counter on IOPLL %d for output clock %u of IOPLL %d; left as it is",
@@ -337,7 +353,7 @@ bool CPLL_GEN6::alter_pll_lvdsclks_connectivity(DB_OUTPUT_PORT_TYPE port, unsign
             if (const CDB_ATOM_NODE* tree = l_first_lvds_clock_tree(oterm))
                 primary_tree_cell = m_fpp_design->cell_with_payload(tree->get_id());
 
-        const std::optional<unsigned short> unused_outclk_index = l_free_counter(primary_atom, k_num_counters, {});
+        const std::optional<unsigned short> unused_outclk_index = l_free_counter(l_unused_counters(primary_atom, k_num_counters), {});
         if (unused_outclk_index && *unused_outclk_index >= k_num_counters)
             l_internal_error("unused_outclk_index < 9", __LINE__);
 

@@ -109,8 +109,8 @@ public:
     // The location-kind requirements of the I/O PLL's cell: by type (field 1662: 2 fabric, 3 I/O
     // bank, 0 top), "NORMAL_SS_FEEDBACK" in feedback modes 0, 1, 7 and 8 (unless
     // "cpll_allow_mpfe_adjacent_core_feedback"), "ZDB_EXT_FEEDBACK" in modes 2 and 3 or when an
-    // external-clock counter is in use (source other than 12; an unreadable source counts as
-    // unused). Checks: "m_fpp_design != NULL", "pll_cell != NULL", "pll_type_enum_valid", "Only
+    // external-clock counter is in use (source other than 12; an unreadable source reads as 0, in
+    // use). Checks: "m_fpp_design != NULL", "pll_cell != NULL", "pll_type_enum_valid", "Only
     // PLL types CENTER and TOP_BOTTOM are currently supported".
     void add_location_type_requirements(CDB_ATOM_NODE* pll);
     // The distinct merge groups of I/O PLL cells that carry the requirement's symbol (any value).
@@ -132,8 +132,11 @@ public:
     void create_input_port_rotators(std::vector<std::pair<DB_INPUT_PORT_TYPE, unsigned short>> ports,
                                     FPP_LOCATION* location);
     // Field 482 of every placed I/O PLL: 0 on fabric-feeding sites, 16 k - 3 on I/O-bank sites by
-    // the (adjusted) left-to-right position k of the site in its row. False when a write failed.
-    // Checks: "cell_list.size() <= 1", the row sizes 0, 4, 6, 8, 12 (source periph/h/emif_export).
+    // the (adjusted) left-to-right position k of the site in its row. A site may hold several
+    // cells (the I/O PLLs of one merge group share it until the merge that follows this step):
+    // each of them gets the site's value. False when a write failed.
+    // Checks: "m_fpp_device != NULL", "m_place_info != NULL", "place_block != NULL",
+    // "device != NULL", the row sizes 0, 4, 6, 8, 12 (source periph/h/emif_export).
     bool set_placement_dependent_attributes();
 
 protected:

@@ -240,12 +240,10 @@ void CPLL_GEN8::add_location_type_requirements(CDB_ATOM_NODE* pll)
     if (normal_or_ss && !cfg_is_on("cpll_allow_mpfe_adjacent_core_feedback", false))
         require(m_normal_ss_feedback_sym, FPP_VAL());
 
-    // A source that cannot be read says nothing about the counter: taken as not in use, so that
-    // the PLL does not claim the feedback path it shares with its IO96 block's other PLL.
-    const int e0 =
-        l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_0, k_extclk_source_unused);
-    const int e1 =
-        l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_1, k_extclk_source_unused);
+    // A source that cannot be read leaves its holder at 0, a counter in use: the PLL then claims
+    // the external or zero-delay feedback path rather than risk sharing it unknowingly.
+    const int e0 = l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_0);
+    const int e1 = l_enum_or<CDB_IOPLL_EXTCLK_CNT_SRC_ENUM>(pll, CGA_ENUM_IOPLL_EXTCLK_CNT_SRC_1);
     if (mode == 2 || mode == 3 || e0 != k_extclk_source_unused || e1 != k_extclk_source_unused)
         require(m_zdb_ext_feedback_sym, type == k_type_fabric ? m_zdb_ext_fbr_sym : m_zdb_ext_io_sym);
 }

@@ -13,10 +13,13 @@
 //   "cpll_allow_illegal_cascade_configuration" the three cascade checks pass
 //   "pll_disable_compensation_settings_checks" the clock-to-compensate check passes
 //
-// The cascade checks enumerate every simple path of the clock network from the PLL, through
-// clock pass-through atoms only; a search stops expanding once it has found what it looks for.
-// On a legal design nothing is found, so a reconvergent clock network costs one walk per simple
-// path through it.
+// The cascade checks search the simple paths of the clock network from the PLL, through clock
+// pass-through atoms (and, upstream, I/O PLLs) only, and answer what the first path that holds what
+// they look for holds, in the order the host's path search walks them; a search stops expanding
+// once it has found something. A search does not walk again below an atom where it found nothing
+// before with as many PLLs on the path (outside clock loops, where the atoms on the path may bar
+// the way), so a reconvergent network costs time linear in its connections, not one walk per
+// simple path.
 //
 // Checks (internal errors, tag "CPLL", source periph/cpll/cpll_util_legality): a null PLL where
 // the check needs one ("atom"), a port name the host does not know as a port kind

@@ -6,6 +6,7 @@
 
 #include "cpll_atom_legality_plugin.h"
 #include "cpll_util.h"
+#include "sim/atom_legality_run.h"
 
 #include <cut/cut_atom_legality.h>
 
@@ -25,6 +26,26 @@ TEST_F(ATOM_LEGALITY_TEST, LoadingHandsOnePluginForTheFourPllTypesToTheChecker)
     EXPECT_EQ(std::vector<uint16_t>(types, types + 4),
               (std::vector<uint16_t>{4, 256, 101, static_cast<uint16_t>(CDB_ATOM_ORDANE_PH2_IOPLL_ENUM)}));
     EXPECT_NE(dynamic_cast<CPLL_ATOM_LEGALITY_PLUGIN*>(plugins[0]), nullptr);
+}
+
+TEST_F(ATOM_LEGALITY_TEST, APluginTheCheckerRefusesStaysWithTheChecker)
+{
+    // The host owns what it is handed, refused or not: the loader passes the answer back and
+    // leaves the plug-in alone (freeing it here would leave the host a dangling plug-in, which
+    // the sanitizers catch when the checker frees it at clear_plugins).
+    sim::refuse_legality_plugins(true);
+    EXPECT_FALSE(CPLL::load_cut_atom_legality_plugin());
+    EXPECT_EQ(CUT_ATOM_LEGALITY::get_plugins().size(), 1u);   // the fixture's, kept before
+    const auto& refused = sim::refused_legality_plugins();
+    ASSERT_EQ(refused.size(), 1u);
+    const auto* plugin = dynamic_cast<const CPLL_ATOM_LEGALITY_PLUGIN*>(refused[0]);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->get_num_types(), 4u);
+    EXPECT_TRUE(plugin->claims(CDB_ATOM_TAMBERLIN_IOPLL_ENUM));
+    EXPECT_EQ(sim::journal().events_of("legality").back(), "add_plugin refused a plug-in (refusal switched on)");
+    CUT_ATOM_LEGALITY::clear_plugins();
+    EXPECT_TRUE(sim::refused_legality_plugins().empty());
+    EXPECT_TRUE(CPLL::load_cut_atom_legality_plugin());   // the refusal ended with the clear
 }
 
 TEST_F(ATOM_LEGALITY_TEST, ThePluginMadeWithoutRegisteringClaimsTheSameTypes)

@@ -55,6 +55,9 @@ TEST(CpllGen6Connectivity, OutputClocksSharedByClockBuffersMoveToFreeCounters)
         // Every other PLL gets a counter of its own: one shared counter would be shared again.
         {"three PLLs", {0, 1}, {true, true, true}, 1, {1, 4, 5}},
         {"no free counter", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {true, true}, 1, {1, 1}},
+        // Nothing in use on the primary: its counters say nothing, and nothing moves.
+        {"the primary has no counter in use", {}, {true, true}, 1, {1, 1}},
+        {"the primary has no counter in use, three PLLs", {}, {true, true, true}, 5, {5, 5, 5}},
     };
     for (const GROUP_CASE& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,10 +70,12 @@ TEST(Gen8Design, RequirementsByTypeFeedbackAndExternalClocks)
         {"bank, mode 6", 3, 6, 12, 12, false, {"IO48_IOPLL_LOCATION"}},
         // An unreadable feedback mode is mode 0.
         {"bank, no feedback mode", 3, k_unset, 12, 12, false, {"IO48_IOPLL_LOCATION", "NORMAL_SS_FEEDBACK"}},
-        // Unreadable counter sources say nothing of the counters: not in use.
-        {"bank, no counter sources", 3, 4, k_unset, k_unset, false, {"IO48_IOPLL_LOCATION"}},
-        {"fabric, one counter source unreadable, one in use", 2, 4, k_unset, 1, false,
+        // An unreadable counter source leaves its holder at 0, which is not 12: a counter in use.
+        {"bank, no counter sources", 3, 4, k_unset, k_unset, false, {"IO48_IOPLL_LOCATION", "ZDB_EXT_FEEDBACK=ZDB_EXT_IO"}},
+        {"fabric, counter 0 source unreadable, counter 1 unused", 2, 4, k_unset, 12, false,
          {"FBRPLL_LOCATION", "ZDB_EXT_FEEDBACK=ZDB_EXT_FBR"}},
+        {"top, counter 0 unused, counter 1 source unreadable", 0, 5, 12, k_unset, false,
+         {"IO96_TOP_IOPLL_LOCATION", "ZDB_EXT_FEEDBACK=ZDB_EXT_IO"}},
     };
     for (const REQUIREMENT_CASE& c : cases) {
         SCOPED_TRACE(c.what);

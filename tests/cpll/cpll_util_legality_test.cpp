@@ -3,6 +3,8 @@
 // path search on reconvergent clock networks.
 #include "cpll_util_legality.h"
 
+#include "cpll_util.h"
+
 #include "sim/device.h"
 #include "sim/journal.h"
 #include "sim/netlist_builder.h"
@@ -11,16 +13,21 @@
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_lutmask.h>
 #include <cga/cdb_atom_dynamic.h>
+#include <cut/cut_atom_util.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <dygr/dygr_place_info.h>
 #include <fpp/fpp_design_sys.h>
 #include <fpp/fpp_device_sys.h>
 #include <msg/msg_internal_error.h>
+#include <zgl/zgl_backtrack_traverse.h>
 #include <zhd/zhd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -660,6 +667,30 @@ TEST_F(FabricLegality, TwoPlacedFabricPllsInOneCascadeFail)
     }
 }
 
+TEST_F(FabricLegality, AnAtomReachedAgainWithAFabricPllBeforeItIsSearchedAgain)
+{
+    // d (an I/O-bank PLL) takes reference clock 0 from buffer x, fed by fabric PLL q, and
+    // reference clock 1 from fabric PLL m, fed by x too: the path d, x, q holds one fabric PLL,
+    // the path d, m, x, q two, although x was searched without a find before.
+    CDB_ATOM_NODE* d = pll("d");
+    CDB_ATOM_NODE* m = pll("m");
+    CDB_ATOM_NODE* q = pll("q");
+    CDB_ATOM_NODE* x = clkbuf("x");
+    nl.connect(q, DB_OPORT_OUT_CLK, 0, x, DB_IPORT_CLKIN, 0);
+    nl.connect(x, DB_OPORT_CLKOUT, 0, d, DB_IPORT_REF_CLK0, 0);
+    nl.connect(x, DB_OPORT_CLKOUT, 0, m, DB_IPORT_REF_CLK0, 0);
+    nl.connect(m, DB_OPORT_OUT_CLK, 0, d, DB_IPORT_REF_CLK1, 0);
+    place(d, "BANK");
+    place(m, "FAB1");
+    place(q, "FAB2");
+    EXPECT_FALSE(CPLL_UTIL_LEGALITY::fabric_iopll_cascade_check(d, &design, hierarchy, place_info));
+    expect_messages({{22863, "Found an IOPLL cascade chain of two or more fabric IOPLLs. Fabric IOPLLs cannot be "
+                             "cascaded together."}});
+    EXPECT_EQ(l_debug_lines(), std::vector<std::string>{"ERROR: FABRIC-FABRIC PLL CASCADING IS UNSUPPORTED! " +
+                                                         std::to_string(q->get_id()) + "->" +
+                                                         std::to_string(m->get_id())});
+}
+
 // ---- Clock to compensate ----
 
 TEST_F(Legality, TheClockToCompensateMustHaveFanout)
@@ -736,21 +767,20 @@ CDB_ATOM_NODE* l_upstream_diamonds(sim::netlist_builder& nl, const std::string& 
     return previous;
 }
 
-// The upstream walk goes over the full 2^20 paths (tens of seconds under the sanitizers); the
-// downstream one over the same shape at 2^16, enough to show it is the same path-by-path walk.
-constexpr int k_levels = 20;
-constexpr int k_downstream_levels = 16;
+// Reconvergent networks of this depth hold 2^60 simple paths: a search walking them one by one
+// would not end, and the program's time limit fails it.
+constexpr int k_levels = 60;
 
-TEST_F(Legality, AReconvergentUpstreamTreeIsWalkedPathByPathAndFinishes)
+TEST_F(Legality, AReconvergentUpstreamTreeIsCheckedWithoutWalkingEveryPath)
 {
-    // Legal: one PLL above 20 diamonds, so no path holds three and all 2^20 paths are walked.
+    // Legal: one PLL above 60 diamonds, so no path holds three.
     CDB_ATOM_NODE* a = pll("a");
     CDB_ATOM_NODE* b = pll("b");
     feed_refclk0(l_upstream_diamonds(nl, "x", k_levels, a), DB_OPORT_REFCLK_CLKOUT, b);
     EXPECT_TRUE(CPLL_UTIL_LEGALITY::iopll_cascade_chain_too_long_check(b));
     expect_messages({});
 
-    // Illegal: a second PLL on top; the first path found ends the walk at once.
+    // Illegal: a second PLL on top.
     CDB_ATOM_NODE* top = pll("top");
     CDB_ATOM_NODE* c = pll("c");
     CDB_ATOM_NODE* d = pll("d");
@@ -763,14 +793,14 @@ TEST_F(Legality, AReconvergentUpstreamTreeIsWalkedPathByPathAndFinishes)
                       {"\"top\"", "\"c\"", "\"d\""}}});
 }
 
-TEST_F(Legality, AReconvergentDownstreamTreeIsWalkedPathByPathAndFinishes)
+TEST_F(Legality, AReconvergentDownstreamTreeIsCheckedWithoutWalkingEveryPath)
 {
-    // 16 diamonds below the PLL's output clock 0: a clock buffer feeds two clock gates, both
+    // 60 diamonds below the PLL's output clock 0: a clock buffer feeds two clock gates, both
     // feeding a clock multiplexer, which feeds the next level's buffer. No PLL below: legal.
     CDB_ATOM_NODE* u = pll("u");
     CDB_ATOM_NODE* previous = clkbuf("top");
     nl.connect(u, DB_OPORT_OUT_CLK, 0, previous, DB_IPORT_CLKIN, 0);
-    for (int level = 1; level <= k_downstream_levels; ++level) {
+    for (int level = 1; level <= k_levels; ++level) {
         const std::string s = std::to_string(level);
         CDB_ATOM_NODE* left = nl.add_atom(CDB_ATOM_CLK_GATE_ENUM, "g" + s + "a");
         CDB_ATOM_NODE* right = nl.add_atom(CDB_ATOM_CLK_GATE_ENUM, "g" + s + "b");
@@ -785,10 +815,219 @@ TEST_F(Legality, AReconvergentDownstreamTreeIsWalkedPathByPathAndFinishes)
     }
     EXPECT_TRUE(CPLL_UTIL_LEGALITY::core_cascade_outclk_connectivity_check(u));
 
-    // A PLL at the bottom: found on the first path, which stops the expansion of the rest.
+    // A PLL at the bottom.
     feed_refclk0(previous, DB_OPORT_CLKOUT, pll("d"));
     EXPECT_FALSE(CPLL_UTIL_LEGALITY::core_cascade_outclk_connectivity_check(u));
     expect_messages({{22851, "IOPLL \"u\" drives another IOPLL but it's not configured as a upstream IOPLL."}});
+}
+
+const std::string k_chain_text =
+    "Found an IOPLL cascade chain of three or more IOPLLs. The first three IOPLLs found are listed below.";
+
+std::string l_chain_line(const CDB_ATOM_NODE* third, const CDB_ATOM_NODE* second, const CDB_ATOM_NODE* first)
+{
+    return "ERROR: 3 PLLS CASCADE IS UNSUPPORTED! " + std::to_string(third->get_id()) + "->" +
+           std::to_string(second->get_id()) + "->" + std::to_string(first->get_id());
+}
+
+TEST_F(Legality, AnAtomReachedAgainWithMorePllsBeforeItIsSearchedAgain)
+{
+    // d's reference clock 0 comes from buffer x, fed by PLL q; its reference clock 1 from PLL m,
+    // fed by x too. The path d, x, q holds two PLLs; the path d, m, x, q three, although x was
+    // searched without a find before.
+    CDB_ATOM_NODE* d = pll("d");
+    CDB_ATOM_NODE* m = pll("m");
+    CDB_ATOM_NODE* q = pll("q");
+    CDB_ATOM_NODE* x = clkbuf("x");
+    nl.connect(q, DB_OPORT_OUT_CLK, 0, x, DB_IPORT_CLKIN, 0);
+    nl.connect(x, DB_OPORT_CLKOUT, 0, d, DB_IPORT_REF_CLK0, 0);
+    nl.connect(x, DB_OPORT_CLKOUT, 0, m, DB_IPORT_REF_CLK0, 0);
+    nl.connect(m, DB_OPORT_OUT_CLK, 0, d, DB_IPORT_REF_CLK1, 0);
+    EXPECT_FALSE(CPLL_UTIL_LEGALITY::iopll_cascade_chain_too_long_check(d));
+    expect_messages({{19063, k_chain_text, {"\"q\"", "\"m\"", "\"d\""}}});
+    EXPECT_EQ(l_debug_lines(), std::vector<std::string>{l_chain_line(q, m, d)});
+}
+
+TEST_F(Legality, AClockLoopIsSearchedAlongEachPathIntoIt)
+{
+    // PLL a drives buffer y, y drives p's reference clock 0 and buffer v, v drives a (a loop a,
+    // y, v) and PLL b, b drives p's reference clock 1. From p through y the loop holds a, but v
+    // leads only back to y; from p through b, v leads on to y and a: p, b, a is a chain of three.
+    CDB_ATOM_NODE* p = pll("p");
+    CDB_ATOM_NODE* a = pll("a");
+    CDB_ATOM_NODE* b = pll("b");
+    CDB_ATOM_NODE* y = clkbuf("y");
+    CDB_ATOM_NODE* v = clkbuf("v");
+    nl.connect(a, DB_OPORT_OUT_CLK, 0, y, DB_IPORT_CLKIN, 0);
+    nl.connect(y, DB_OPORT_CLKOUT, 0, p, DB_IPORT_REF_CLK0, 0);
+    nl.connect(y, DB_OPORT_CLKOUT, 0, v, DB_IPORT_CLKIN, 0);
+    nl.connect(v, DB_OPORT_CLKOUT, 0, a, DB_IPORT_REF_CLK0, 0);
+    nl.connect(v, DB_OPORT_CLKOUT, 0, b, DB_IPORT_REF_CLK0, 0);
+    nl.connect(b, DB_OPORT_OUT_CLK, 0, p, DB_IPORT_REF_CLK1, 0);
+    EXPECT_FALSE(CPLL_UTIL_LEGALITY::iopll_cascade_chain_too_long_check(p));
+    expect_messages({{19063, k_chain_text, {"\"a\"", "\"b\"", "\"p\""}}});
+    EXPECT_EQ(l_debug_lines(), std::vector<std::string>{l_chain_line(a, b, p)});
+}
+
+// ---- The searches against the path-by-path walk ----
+
+// The walk of the three checks as written out, one simple path after the other, with the host's
+// search and the checks' own expansion and visit: what the checks must still find.
+using ATOMS = std::vector<CDB_ATOM_NODE*>;
+
+template <typename EXPAND, typename VISIT>
+ATOMS l_walk(CDB_ATOM_NODE* start, EXPAND expand, VISIT visit)
+{
+    ATOMS path;
+    ATOMS found;
+    std::set<CDB_ATOM_NODE*> on_path;
+    ZGL::DETAIL::backtrack_traverse_recurse(start, path, found, visit, expand, on_path);
+    return found;
+}
+
+ATOMS l_walk_chain(CDB_ATOM_NODE* pll)
+{
+    const auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
+        ATOMS next;
+        if (!found.empty())
+            return next;
+        if (atom->is_clkbuf() || atom->is_refclk_input())
+            return CUT_ATOM_UTIL::EXPLORE_ITERM()(atom);
+        if (!atom->is_iopll())
+            return next;
+        const std::pair<DB_INPUT_PORT_TYPE, uint16_t> inputs[] = {
+            {DB_INPUT_PORT_TYPE(14272), 0}, {DB_INPUT_PORT_TYPE(14261), 0}, {DB_IPORT_REF_CLK0, 0},
+            {DB_IPORT_REF_CLK1, 0},         {DB_IPORT_REFCLK, 0},           {DB_IPORT_REFCLK, 1},
+            {DB_IPORT_REFCLK, 2},           {DB_IPORT_REFCLK, 3}};
+        for (const auto& [port, index] : inputs)
+            if (CDB_ATOM_NODE* driver =
+                    CUT_ATOM_UTIL::get_atom_via_atom_iterm(atom, port, index, false, nullptr, CDB_TRAVERSE_HIERARCHY))
+                next.push_back(driver);
+        return next;
+    };
+    const auto visit = [](const ATOMS& path, ATOMS& found) {
+        if (!found.empty())
+            return;
+        ATOMS plls;
+        for (CDB_ATOM_NODE* atom : path)
+            if (atom->is_iopll())
+                plls.push_back(atom);
+        if (plls.size() >= 3)
+            found = plls;
+    };
+    return l_walk(pll, expand, visit);
+}
+
+ATOMS l_walk_downstream(CDB_ATOM_NODE* pll)
+{
+    CDB_ATOM_NODE* start =
+        CUT_ATOM_UTIL::get_atom_via_atom_oterm(pll, DB_OPORT_OUT_CLK, 0, nullptr, CDB_TRAVERSE_HIERARCHY);
+    if (start == nullptr)
+        return {};
+    const auto expand = [](CDB_ATOM_NODE* atom, const ATOMS& found) {
+        if (!found.empty() || !CPLL_UTIL::is_clock_pass_through(atom))
+            return ATOMS();
+        return CUT_ATOM_UTIL::EXPLORE_OTERM()(atom);
+    };
+    const auto visit = [](const ATOMS& path, ATOMS& found) {
+        ATOMS plls;
+        for (CDB_ATOM_NODE* atom : path)
+            if (CPLL_UTIL::is_any_pll(atom))
+                plls.push_back(atom);
+        found.insert(found.begin(), plls.begin(), plls.end());
+    };
+    return l_walk(start, expand, visit);
+}
+
+// A small clock network drawn at random: four to seven atoms, mostly phase-2 and fixed-form I/O
+// PLLs and clock buffers, with some reference-clock atoms, clock gates and combinational cells;
+// each of a few inputs of every atom driven from some output of any atom (itself included), so
+// that loops and reconvergence abound.
+struct RANDOM_NETWORK {
+    struct KIND {
+        CDB_ATOM_TYPE type;
+        std::vector<std::pair<DB_INPUT_PORT_TYPE, uint16_t>> inputs;
+        std::vector<std::pair<DB_OUTPUT_PORT_TYPE, uint16_t>> outputs;
+    };
+
+    RANDOM_NETWORK(sim::netlist_builder& nl, unsigned seed, const std::string& prefix)
+    {
+        static const KIND kinds[] = {
+            {CDB_ATOM_ORDANE_PH2_IOPLL_ENUM, {{DB_IPORT_REF_CLK0, 0}, {DB_IPORT_REF_CLK1, 0}},
+             {{DB_OPORT_OUT_CLK, 0}, {DB_OPORT_OUT_CLK, 1}}},
+            {CDB_ATOM_TAMBERLIN_IOPLL_ENUM,
+             {{DB_IPORT_PLL_CASCADE_IN, 0}, {DB_IPORT_CORE_REFCLK, 0}, {DB_IPORT_REFCLK, 0}, {DB_IPORT_REFCLK, 3}},
+             {{DB_OPORT_IOPLL_OUTCLK, 0}, {DB_OPORT_PLL_CASCADE_OUT, 0}}},
+            {CDB_ATOM_CLKBUF_ENUM, {{DB_IPORT_CLKIN, 0}}, {{DB_OPORT_CLKOUT, 0}}},
+            {CDB_ATOM_REFCLK_INPUT_ENUM, {{DB_IPORT_REFCLK_PIN_IN, 0}, {DB_IPORT_PLL_CASCADE_IN, 0}},
+             {{DB_OPORT_REFCLK_CLKOUT, 0}}},
+            {CDB_ATOM_CLK_GATE_ENUM, {{DB_IPORT_CLKIN, 0}}, {{DB_OPORT_CLKOUT, 0}}},
+            {CDB_ATOM_LCELL_COMB_ENUM, {{DB_IPORT_DATAA, 0}, {DB_IPORT_DATAB, 0}}, {{DB_OPORT_COMBOUT, 0}}},
+        };
+        static const size_t weights[] = {2, 1, 3, 1, 1, 1};
+        std::vector<size_t> draw;
+        for (size_t k = 0; k < std::size(kinds); ++k)
+            draw.insert(draw.end(), weights[k], k);
+        std::mt19937 random(seed);
+        const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        const size_t count = 4 + below(4);
+        std::vector<const KIND*> kind_of;
+        for (size_t i = 0; i < count; ++i) {
+            // The first atom is the phase-2 PLL the checks start from.
+            const KIND* kind = i == 0 ? &kinds[0] : &kinds[draw[below(draw.size())]];
+            kind_of.push_back(kind);
+            atoms.push_back(nl.add_atom(kind->type, prefix + std::to_string(i)));
+        }
+        for (size_t i = 0; i < count; ++i)
+            for (const auto& [port, index] : kind_of[i]->inputs) {
+                const size_t source = below(count);
+                const auto& [oport, oindex] = kind_of[source]->outputs[below(kind_of[source]->outputs.size())];
+                nl.connect(atoms[source], oport, oindex, atoms[i], port, index);
+            }
+    }
+
+    ATOMS atoms;
+};
+
+TEST_F(Legality, TheCascadeChecksFindWhatThePathByPathWalkFinds)
+{
+    unsigned illegal_chains = 0;
+    unsigned illegal_outputs = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string prefix = "n" + std::to_string(seed) + "_";
+        const RANDOM_NETWORK network(nl, seed, prefix);
+        CDB_ATOM_NODE* p = network.atoms[0];
+
+        sim::journal().reset();
+        const ATOMS chain = l_walk_chain(p);
+        EXPECT_EQ(CPLL_UTIL_LEGALITY::iopll_cascade_chain_too_long_check(p), chain.empty());
+        if (chain.empty()) {
+            expect_messages({});
+        } else {
+            ++illegal_chains;
+            const auto quoted = [](const CDB_ATOM_NODE* a) { return "\"" + a->get_string_hpath() + "\""; };
+            expect_messages({{19063, k_chain_text, {quoted(chain[2]), quoted(chain[1]), quoted(chain[0])}}});
+            EXPECT_EQ(l_debug_lines(), std::vector<std::string>{l_chain_line(chain[2], chain[1], chain[0])});
+        }
+
+        sim::journal().reset();
+        const ATOMS reached = l_walk_downstream(p);
+        const bool other = std::any_of(reached.begin(), reached.end(), [&](const CDB_ATOM_NODE* a) { return a != p; });
+        EXPECT_EQ(CPLL_UTIL_LEGALITY::core_cascade_outclk_connectivity_check(p), !other);
+        if (other) {
+            ++illegal_outputs;
+            expect_messages({{22851, "IOPLL \"" + p->get_string_hpath() +
+                                         "\" drives another IOPLL but it's not configured as a upstream IOPLL."}});
+        } else {
+            expect_messages({});
+        }
+    }
+    // The draw gives both answers often enough for the comparison to mean something.
+    EXPECT_GT(illegal_chains, 300u);
+    EXPECT_LT(illegal_chains, 2700u);
+    EXPECT_GT(illegal_outputs, 300u);
+    EXPECT_LT(illegal_outputs, 2700u);
 }
 
 } // namespace

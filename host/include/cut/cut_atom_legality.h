@@ -2,7 +2,8 @@
 //
 // Plug-ins. A plug-in claims atom types (a heap array of 16-bit types it fills in its constructor,
 // freed by the base destructor) and checks atoms of those types in check_atom. add_plugin keeps
-// plug-ins process-wide, in the order given, and owns them from then on.
+// plug-ins process-wide, in the order given, and owns every plug-in handed to it from then on,
+// refused or kept.
 //
 // A check run. CUT_ATOM_LEGALITY::check_atom(atom) hands the atom to every kept plug-in that claims
 // its type, in the order they were added. The legality state (is_legal) is scoped to one
@@ -82,10 +83,11 @@ public:
     CUT_ATOM_LEGALITY() = default;
 
     // Keeps the plug-in (process-wide, owned from then on); false for null and for a plug-in kept
-    // already (nothing changes then).
+    // already (nothing changes then). The host owns every plug-in handed to it, whatever it
+    // answers: a caller never frees one (sim::refuse_legality_plugins makes it refuse new ones).
     static bool add_plugin(CUT_ATOM_LEGALITY_PLUGIN* plugin);
     static const std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& get_plugins();
-    // Deletes every kept plug-in (end of a run, tests).
+    // Deletes every plug-in handed over, kept or refused (end of a run, tests).
     static void clear_plugins();
 
     // Runs the claiming plug-ins on the atom (see above); true when it passed. A null atom is the

@@ -130,8 +130,12 @@ CDB_ATOM_NODE* l_pad_of(CDB_ATOM_NODE* atom)
 FPP_CELL* CIO_GEN6::cluster_cell_of(CDB_ATOM_NODE* anchor)
 {
     FPP_CELL*& cell = m_cluster_cells[anchor->get_id()];
-    if (cell == nullptr)
-        cell = create_cell(m_io_cluster_sym, get_atom_name(anchor) + "|IO_CLUSTER");
+    if (cell == nullptr) {
+        // The name keeps the cell apart from the pad's own; a message names the pin as written.
+        const std::string pin = get_atom_name(anchor);
+        cell = create_cell(m_io_cluster_sym, pin + "|IO_CLUSTER");
+        cell->set_user_name(pin);
+    }
     return cell;
 }
 

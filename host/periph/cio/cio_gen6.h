@@ -13,7 +13,9 @@
 // create_design, for every I/O atom of the netlist (pads, input and output buffers; hierarchical
 // walk): its cell (the translator's type of its basic type), placed under an "IO_CLUSTER" cell of
 // no atom. A pad and the buffers it drives or is driven by share one cluster cell, named after the
-// pad ("<pad path>|IO_CLUSTER"); a buffer without a pad has a cluster cell of its own.
+// pad ("<pad path>|IO_CLUSTER", unique) and known to the user by the pad's path, the pin as the
+// user wrote it (its user name, which messages show); a buffer without a pad has a cluster cell of
+// its own, named and user-named after the buffer.
 // The constructor interns "IO_BANK", "IO_CLUSTER", "IO_PAD", "BONDED_IO_PAD" and
 // "IO_BANK_TYPE_HSSI", symbols other modules look up.
 // Every other stage is the default. The module journals what it made (category "module").

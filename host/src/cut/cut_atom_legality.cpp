@@ -1,5 +1,6 @@
 #include <cut/cut_atom_legality.h>
 
+#include "sim/atom_legality_run.h"
 #include "sim/journal.h"
 
 #include <cdb/cdb_atom_oterm_sys.h>
@@ -17,6 +18,15 @@ std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& l_plugins()
     static std::vector<CUT_ATOM_LEGALITY_PLUGIN*> plugins;
     return plugins;
 }
+
+// Plug-ins add_plugin refused: the host took them all the same and frees them with the kept ones.
+std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& l_refused_plugins()
+{
+    static std::vector<CUT_ATOM_LEGALITY_PLUGIN*> plugins;
+    return plugins;
+}
+
+bool s_refuse_plugins = false;
 
 bool l_in_range(uint16_t index, CUT_PORT_INDEX_RANGE range)
 {
@@ -49,9 +59,17 @@ bool CUT_ATOM_LEGALITY_PLUGIN::claims(CDB_ATOM_TYPE type) const
 bool CUT_ATOM_LEGALITY::add_plugin(CUT_ATOM_LEGALITY_PLUGIN* plugin)
 {
     auto& plugins = l_plugins();
-    if (plugin == nullptr || std::find(plugins.begin(), plugins.end(), plugin) != plugins.end()) {
+    auto& refused = l_refused_plugins();
+    if (plugin == nullptr || std::find(plugins.begin(), plugins.end(), plugin) != plugins.end() ||
+        std::find(refused.begin(), refused.end(), plugin) != refused.end()) {
         sim::journal().note("legality", plugin == nullptr ? "add_plugin refused a null plug-in"
                                                           : "add_plugin refused a plug-in kept already");
+        return false;
+    }
+    if (s_refuse_plugins) {
+        // Refused, and owned all the same: the caller handed it over.
+        refused.push_back(plugin);
+        sim::journal().note("legality", "add_plugin refused a plug-in (refusal switched on)");
         return false;
     }
     plugins.push_back(plugin);
@@ -69,11 +87,21 @@ const std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& CUT_ATOM_LEGALITY::get_plugins()
 
 void CUT_ATOM_LEGALITY::clear_plugins()
 {
-    auto& plugins = l_plugins();
-    for (CUT_ATOM_LEGALITY_PLUGIN* p : plugins)
-        delete p;
-    plugins.clear();
+    for (auto* list : {&l_plugins(), &l_refused_plugins()}) {
+        for (CUT_ATOM_LEGALITY_PLUGIN* p : *list)
+            delete p;
+        list->clear();
+    }
+    s_refuse_plugins = false;
 }
+
+namespace sim {
+
+void refuse_legality_plugins(bool refuse) { s_refuse_plugins = refuse; }
+
+const std::vector<CUT_ATOM_LEGALITY_PLUGIN*>& refused_legality_plugins() { return l_refused_plugins(); }
+
+} // namespace sim
 
 bool CUT_ATOM_LEGALITY::check_atom(CDB_ATOM_NODE* atom)
 {

@@ -166,21 +166,29 @@ TEST_F(CioGen6, IoAtomsGetCellsUnderTheClusterCellOfTheirPad)
     ASSERT_TRUE(result.ok);
     const FPP_DESIGN& design = *result.design;
     // In walk order, each cluster cell made before its first member.
+    // A cluster cell is known to the user as its pin, the way the pin is written.
     const struct {
         const char* name;
+        const char* user_name;
         const char* type;
         const char* parent;
     } cells[] = {
-        {"pin_a|IO_CLUSTER", "IO_CLUSTER", nullptr}, {"pin_a", "IO_PAD", "pin_a|IO_CLUSTER"},
-        {"pin_a_ibuf", "IO_IBUF", "pin_a|IO_CLUSTER"}, {"out_b|IO_CLUSTER", "IO_CLUSTER", nullptr},
-        {"out_b_obuf", "IO_OBUF", "out_b|IO_CLUSTER"}, {"out_b", "IO_PAD", "out_b|IO_CLUSTER"},
-        {"lonely|IO_CLUSTER", "IO_CLUSTER", nullptr},  {"lonely", "IO_IBUF", "lonely|IO_CLUSTER"},
+        {"pin_a|IO_CLUSTER", "pin_a", "IO_CLUSTER", nullptr},
+        {"pin_a", "pin_a", "IO_PAD", "pin_a|IO_CLUSTER"},
+        {"pin_a_ibuf", "pin_a_ibuf", "IO_IBUF", "pin_a|IO_CLUSTER"},
+        {"out_b|IO_CLUSTER", "out_b", "IO_CLUSTER", nullptr},
+        {"out_b_obuf", "out_b_obuf", "IO_OBUF", "out_b|IO_CLUSTER"},
+        {"out_b", "out_b", "IO_PAD", "out_b|IO_CLUSTER"},
+        {"lonely|IO_CLUSTER", "lonely", "IO_CLUSTER", nullptr},
+        {"lonely", "lonely", "IO_IBUF", "lonely|IO_CLUSTER"},
     };
     ASSERT_EQ(design.cells().size(), std::size(cells));
     for (size_t i = 0; i < std::size(cells); ++i) {
         SCOPED_TRACE(cells[i].name);
         const FPP_CELL* cell = design.cells()[i];
         EXPECT_EQ(cell->name(), cells[i].name);
+        EXPECT_EQ(cell->user_name(), cells[i].user_name);
+        EXPECT_STREQ(cell->user_cname(false), cells[i].user_name);
         EXPECT_EQ(cell->type().text(), cells[i].type);
         if (cells[i].parent == nullptr) {
             EXPECT_EQ(cell->parent_cell(), nullptr);

@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include <cio/cio_gen6.h>
+#include <cio/cio_gen9.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
@@ -107,6 +108,45 @@ void l_print_cells(const sim::placement_result& result)
     }
 }
 
+// What the modules asked of each cell: requirements, port restrictions and qualifications, and
+// the links that start at it.
+void l_print_cell_constraints(const FPP_DESIGN& design)
+{
+    std::printf("Cell constraints:\n");
+    for (const FPP_CELL* c : design.cells()) {
+        if (c->requirements().empty() && c->port_restrictions().empty() && c->port_qualifications().empty() &&
+            c->get_links().empty())
+            continue;
+        std::printf("    %s\n", c->user_name().c_str());
+        for (const FPP_REQUIREMENT& r : c->requirements())
+            std::printf("        requires %s x%d\n", r.symbol().c_str(), r.count());
+        for (const FPP_PORT_RESTRICTION& r : c->port_restrictions())
+            std::printf("        restricts %s off %s (mode %d)\n", r.port.c_str(), r.attribute.c_str(), r.mode);
+        for (const FPP_PORT_QUALIFICATION& q : c->port_qualifications())
+            std::printf("        qualifies %s %s\n", q.port.c_str(), q.qualification.c_str());
+        for (const FPP_LINK* l : c->get_links())
+            if (l->source_cell() == c)
+                std::printf("        link %s -> %s.%s\n", l->source_port().c_str(),
+                            l->destination_cell()->user_name().c_str(), l->destination_port().c_str());
+    }
+}
+
+// The resources of the locations of a type that have any.
+void l_print_resourced_locations(const FPP_DEVICE& device, const char* type)
+{
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(type);
+    if (symbol.is_null())
+        return;
+    std::printf("%s locations with resources:\n", type);
+    for (const FPP_LOCATION* l : device.get_locations(symbol)) {
+        if (l->resources().empty())
+            continue;
+        std::printf("    %s (gid %u)\n", l->name().c_str(), l->payload());
+        for (const FPP_RESOURCE* r : l->resources())
+            std::printf("        resource %s\n", l_resource(*r).c_str());
+    }
+}
+
 } // namespace
 
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
@@ -174,16 +214,36 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     const bool gen8 = gen7_family && device.facts.tiles.count(1) != 0 &&
                       std::any_of(device.blocks().begin(), device.blocks().end(),
                                   [](const sim::block& b) { return b.element == DEV_ELEMENT_IO96; });
-    if (family != 15 && family != 54 && !gen7 && !gen8) {
+    // Generation 9 on generation-7 families whose devices have IO96B (tile kind 0) or HVIO (3) tiles
+    // or trait 64 and I/O PLL sites; the IO96B-bank module too on devices with IO96B tiles.
+    const bool gen9 = gen7_family && !gen8 &&
+                      (device.facts.tiles.count(0) != 0 || device.facts.tiles.count(3) != 0 ||
+                       device.facts.traits.count(64) != 0) &&
+                      std::any_of(device.blocks().begin(), device.blocks().end(),
+                                  [](const sim::block& b) { return b.element == DEV_ELEMENT_IOPLL; });
+    if (family != 15 && family != 54 && !gen7 && !gen8 && !gen9) {
         std::printf("Placement run: no placement modules for family %d yet\n", family);
         return true;
     }
-    const int generation = gen8 ? 8 : gen7 ? 7 : 6;
-    const std::string symbol = "_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv";
-    auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
-    if (factory == nullptr) {
-        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
-        return false;
+    const int generation = gen9 ? 9 : gen8 ? 8 : gen7 ? 7 : 6;
+    // The I/O PLL modules of the generation, in the roster's order.
+    std::vector<std::pair<std::string, std::string>> factories;   // symbol, name
+    if (gen9) {
+        factories.emplace_back("_ZN4CPLL25create_common_gen9_moduleEv", "create_common_gen9_module");
+        if (device.facts.tiles.count(0) != 0)
+            factories.emplace_back("_ZN4CPLL23create_io96_gen9_moduleEv", "create_io96_gen9_module");
+    } else {
+        factories.emplace_back("_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv",
+                               "create_gen" + std::to_string(generation) + "_module");
+    }
+    std::vector<MODULE_FACTORY> made;
+    for (const auto& [symbol, name] : factories) {
+        auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
+        if (factory == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::%s\n", name.c_str());
+            return false;
+        }
+        made.push_back(factory);
     }
     // The I/O PLL atom-legality plug-in, as the roster loads it; the run checks every atom first.
     using LEGALITY_LOADER = bool (*)();
@@ -197,15 +257,19 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     struct PLUGINS_SCOPE {
         ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
     } plugins_scope;
-    // The I/O module first: the PLL module's device model hangs off the I/O locations.
+    // The I/O module first: the PLL module's device model hangs off the I/O locations. On
+    // generation-9 devices the base model's module also makes the PLL locations, the routing nodes
+    // and the PLL cells, which the PLL modules only look up.
     PCC_ENV* env = PCC_ENV::get();
-    env->register_module(CIO::create_gen6_module());
-    env->register_module(factory());
+    env->register_module(gen9 ? CIO::create_gen9_module() : CIO::create_gen6_module());
+    for (const MODULE_FACTORY factory : made)
+        env->register_module(factory());
 
     sim::placement_options options;
     if (!design.placement.empty())
         options.scripted_placement = design.placement;
     options.location_constraints = design.locations;
+    options.port_qualifications = design.port_qualifications;
     const sim::placement_result result = sim::placement_run(*design.netlist.top(), options);
     if (!out_dir.empty() && result.design && !write_lines(out_dir, "placement.txt", sim::placement_text(*result.design)))
         return false;
@@ -219,8 +283,12 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             std::printf("    %s %s: %s\n", s.module.c_str(), s.stage.c_str(), s.result ? "true" : "false");
         if (result.device)
             l_print_locations(*result.device, "IOPLL");
+        if (result.device && gen9)
+            l_print_resourced_locations(*result.device, "IO_CLUSTER");
         if (result.design)
             l_print_cells(result);
+        if (result.design && gen9)
+            l_print_cell_constraints(*result.design);
         // The core-clock promotion rules the modules left with the host, in creation order.
         if (!sim::promotion_rules().empty()) {
             std::printf("Promotion rules: %zu\n", sim::promotion_rules().size());
@@ -231,6 +299,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     // Said also with --quiet: the placement went on without them.
     for (const std::string& ignored : result.ignored_location_constraints)
         std::printf("Location constraint ignored: %s\n", ignored.c_str());
+    for (const std::string& ignored : result.ignored_port_qualifications)
+        std::printf("Port qualification ignored: %s\n", ignored.c_str());
     if (result.ok)
         std::printf("Placement run: %s\n", !result.placed            ? "stages before placement done"
                                             : design.placement.empty() ? "placed"

@@ -114,6 +114,51 @@ TEST(Gen9Device, IntegrityCheckFindsAReferenceClockPinFedByNoWireOrBuffer)
     EXPECT_FALSE(sim::check_gen9_device(renamed, &why));
 }
 
+// ---- The base model the PLL modules look up ----
+
+TEST(Gen9BaseModel, ANodePerRoutingElementTheDiesEdgesAndThePllPortNodes)
+{
+    gen9_bench bench;
+    CDB_ATOM_NODE* pll = bench.add_pll("pll");
+    CDB_ATOM_NODE* ibuf = bench.add_clock_pin("clk", pll, DB_IPORT_REF_CLK0);
+    bench.base->create_device();
+    for (const sim::routing_element& re : bench.device.routing_elements()) {
+        const FPP_RR_NODE* node = bench.fpp_device.get_rr_node_by_payload(re.gid);
+        ASSERT_NE(node, nullptr) << re.name;
+        EXPECT_EQ(node->name(), re.name);
+        ASSERT_GE(node->fanouts().size(), re.fanout.size()) << re.name;
+        for (size_t i = 0; i < re.fanout.size(); ++i)
+            EXPECT_EQ(node->fanouts()[i], bench.fpp_device.get_rr_node_by_payload(re.fanout[i])) << re.name;
+    }
+    // Every PLL site has a location with its port nodes; an input port node is fed by its pin.
+    for (const uint32_t gid : bench.device.pll_gids()) {
+        const FPP_LOCATION* location = bench.location(gid);
+        ASSERT_NE(location, nullptr);
+        std::set<std::string> ports;
+        for (const FPP_RR_NODE* n : location->rr_nodes())
+            ports.insert(n->port().text());
+        EXPECT_EQ(ports.size(), 12u);
+        const FPP_RR_NODE* ref0 = location->rr_node(FPP_SYMBOL::use("IPORT_REF_CLK0"));
+        ASSERT_NE(ref0, nullptr);
+        ASSERT_EQ(ref0->fanins().size(), 1u);
+        EXPECT_EQ(ref0->fanins()[0]->payload(),
+                  bench.device.port_re(gid, sim::port_direction::input, DB_IPORT_REF_CLK0, 0));
+    }
+    // The buffers below their clusters, the lone buffer without a location.
+    const FPP_LOCATION* buffer = bench.location(bench.device.ibuf_gid(0, 0, 0, 0));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->get_ancestors_with_type(FPP_SYMBOL::use("IO_CLUSTER")).front(),
+              bench.location(bench.device.cluster_gid(0, 0, 0)));
+    EXPECT_NE(buffer->rr_node(FPP_SYMBOL::use("OPORT_BUFFEROUT")), nullptr);
+    EXPECT_EQ(bench.location(bench.device.lone_ibuf_gid(0)), nullptr);
+
+    bench.base_design();
+    ASSERT_NE(bench.cell(pll), nullptr);
+    EXPECT_EQ(bench.cell(pll)->type(), FPP_SYMBOL::use("IOPLL"));
+    ASSERT_NE(bench.cell(ibuf), nullptr);
+    EXPECT_EQ(bench.cell(ibuf)->parent_cell()->type(), FPP_SYMBOL::use("IO_CLUSTER"));
+}
+
 // ---- CPLL_COMMON_GEN9: resources per location ----
 
 class CommonGen9Device : public ::testing::Test {

@@ -65,6 +65,7 @@ gen9_device::gen9_device(const gen9_params& params) : m_params(params)
     facts.part = p.part != 0 ? p.part : 9100 + p.family;
     if (p.io96b_tiles)
         facts.tiles = {0};
+    facts.traits = p.traits;
     facts.resource_counts[10] = p.io96_blocks * 3 + p.uib_blocks * 3;
 
     std::vector<impl_port> pll_ports;
@@ -346,6 +347,11 @@ gen9_params gen9_params_from_json(const nlohmann::ordered_json& d)
             if (!v.is_boolean())
                 l_bad(key, "expected true or false");
             p.io96b_tiles = v.get<bool>();
+        } else if (key == "traits") {
+            if (!v.is_array())
+                l_bad(key, "expected an array of trait numbers");
+            for (size_t i = 0; i < v.size(); ++i)
+                p.traits.insert(static_cast<int>(l_number(v[i], key + "/" + std::to_string(i), 0, 1000000)));
         } else if (key == "disabled_plls") {
             if (!v.is_array())
                 l_bad(key, "expected an array of PLL block names");

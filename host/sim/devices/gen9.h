@@ -43,6 +43,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ struct gen9_params {
     unsigned far_hops = 66;           // steps from the fabric PLL's REF_CLK1 pin to the far buffer
     std::vector<std::string> disabled_plls{};   // PLL block names
     bool io96b_tiles = true;          // tile kind 0 on the device (facts.tiles = {0}); false: none
+    std::set<int> traits{};           // device traits
     // Device facts; 0 gives device 9000 + family and part 9100 + family.
     int device = 0;
     int part = 0;
@@ -122,7 +124,7 @@ bool check_gen9_device(const device& d, std::string* why);
 // The parameters of a design file's device description (sim/devices/device_file.h):
 //   {"generator": "gen9", "family": 29, "device": 0, "part": 0, "io96_blocks": 2, "uib_blocks": 1,
 //    "clusters_per_bank": 2, "pads_per_cluster": 2, "far_hops": 66,
-//    "disabled_plls": ["IOPLL_X10_Y10_T0"], "io96b_tiles": true}
+//    "disabled_plls": ["IOPLL_X10_Y10_T0"], "io96b_tiles": true, "traits": [64]}
 // Every key but "generator" is optional. Unknown keys and values of the wrong kind are
 // gen9_description_error, whose text is "/device/<JSON pointer>: <what>".
 struct gen9_description_error : std::runtime_error {

@@ -77,7 +77,7 @@ bool CPLL_COMMON_GEN9::netlist_read_assignments()
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_COMMON_GEN9::netlist_read_assignments");
     bool result = true;
     // Every PLL is checked; each reports at most its first failure.
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         if (!l_check_pll(atom))
             result = false;
     });
@@ -97,7 +97,7 @@ bool CPLL_COMMON_GEN9::netlist_legalize_without_design()
 bool CPLL_COMMON_GEN9::create_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_COMMON_GEN9::create_design");
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         FPP_CELL* cell = CPLL_GEN9_UTIL::pll_cell(m_fpp_design, atom, k_source);
         cell->add_requirement(FPP_REQUIREMENT(m_useable_iopll_sym, FPP_SYMBOL::NULL_VALUE(), 1, 0));
         if (CPLL_UTIL::is_extclk_enabled(0, atom) || CPLL_UTIL::is_extclk_enabled(1, atom))
@@ -137,7 +137,7 @@ bool CPLL_COMMON_GEN9::add_refclk_to_pll_routing_links(CDB_ATOM_NODE* pll_atom)
 bool CPLL_COMMON_GEN9::alter_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_COMMON_GEN9::alter_design");
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         const ZSYM mode = CDB_ATOM_DYNAMIC::of(atom)->get_enum_parameter_value(CPLL_UTIL::PROTOCOL_MODE);
         // A UIB-mode PLL's clock pins need no dedicated pin site.
         if (mode == CPLL_UTIL::PROTOCOL_MODE_UIB.sym() || mode == CPLL_UTIL::PROTOCOL_MODE_UIB_FABRIC.sym())
@@ -182,7 +182,7 @@ bool CPLL_COMMON_GEN9::post_process_legal_placement()
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_COMMON_GEN9::post_process_legal_placement");
     bool result = true;
     // After the first failing PLL no further PLL is checked.
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         if (result)
             result = CPLL_UTIL_LEGALITY::fabric_iopll_cascade_check(atom, m_fpp_design, m_block_hierarchy_info,
                                                                     m_place_info);

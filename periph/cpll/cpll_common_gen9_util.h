@@ -18,10 +18,13 @@
 namespace CPLL_GEN9_UTIL {
 
 // Calls f(atom) for every I/O PLL atom of the netlist, descending into the child netlists of
-// black boxes (traverse mode 1), in walk order. One walk, linear in the atoms.
+// black boxes (traverse mode 1), in walk order. One walk, linear in the atoms. A module without
+// netlist is the internal error "m_netlist != NULL".
 template <typename F>
-void for_each_iopll(CDB_ATOM_NETLIST* netlist, F f)
+void for_each_iopll(CDB_ATOM_NETLIST* netlist, const char* source, F f)
 {
+    if (netlist == nullptr)
+        cpll_internal_error("m_netlist != NULL", source, __LINE__);
     for (CDB_ATOM_ITERATOR<false> it(netlist, CDB_TRAVERSE_HIERARCHY, false); !it.at_end(); ++it)
         if ((*it)->is_iopll())
             f(*it);

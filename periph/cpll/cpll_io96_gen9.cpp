@@ -21,8 +21,7 @@
 #include <gen/mem_initializer.h>
 #include <pcc/pcc_translator.h>
 
-#include <unordered_set>
-#include <utility>
+#include <optional>
 
 namespace {
 
@@ -80,6 +79,8 @@ bool CPLL_IO96_GEN9::create_device()
         l_internal_error("m_place_info != NULL", __LINE__);
     if (m_fpp_device == nullptr)
         l_internal_error("m_fpp_device != NULL", __LINE__);
+    if (m_block_hierarchy_info == nullptr)
+        l_internal_error("m_block_hierarchy_info != NULL", __LINE__);
     const std::optional<DEV_ELEMENT_ENUM> io96 = dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(CPLL_UTIL::IO96);
     if (!io96)
         l_internal_error("this->is_initialized()", __LINE__);
@@ -135,7 +136,7 @@ bool CPLL_IO96_GEN9::create_design()
         translator.port_symbol(port_kind<DB_INPUT_PORT_TYPE>(CPLL_UTIL::DB_IPORT_REF_CLK0, k_source), 0);
     const FPP_SYMBOL ref_clk1 =
         translator.port_symbol(port_kind<DB_INPUT_PORT_TYPE>(CPLL_UTIL::DB_IPORT_REF_CLK1, k_source), 0);
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         FPP_CELL* cell = CPLL_GEN9_UTIL::pll_cell(m_fpp_design, atom, k_source);
         const ZSYM compensation = l_enum(atom, CPLL_UTIL::COMPENSATION_MODE);
         if (compensation == CPLL_UTIL::COMPENSATION_MODE_ZDB.sym() ||
@@ -162,7 +163,7 @@ bool CPLL_IO96_GEN9::netlist_read_assignments()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "CPLL_IO96_GEN9::netlist_read_assignments");
     bool result = true;
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         if (!CPLL_UTIL_LEGALITY::core_cascade_outclk_connectivity_check(atom))
             result = false;
     });
@@ -190,7 +191,7 @@ std::vector<CDB_ATOM_ITERM*> CPLL_IO96_GEN9::get_io_ip_refclks()
 {
     const DB_INPUT_PORT_TYPE ref_clk0 = port_kind<DB_INPUT_PORT_TYPE>(CPLL_UTIL::DB_IPORT_REF_CLK0, k_source);
     std::vector<CDB_ATOM_ITERM*> refclks;
-    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, [&](CDB_ATOM_NODE* atom) {
+    CPLL_GEN9_UTIL::for_each_iopll(m_netlist, k_source, [&](CDB_ATOM_NODE* atom) {
         const ZSYM protocol = l_enum(atom, CPLL_UTIL::PROTOCOL_MODE);
         if (protocol != CPLL_UTIL::PROTOCOL_MODE_EMIF_MODE.sym() && protocol != CPLL_UTIL::PROTOCOL_MODE_LVDS_MODE.sym())
             return;

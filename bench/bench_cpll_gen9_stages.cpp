@@ -10,8 +10,9 @@
 //                           whose base cells (the host's) are made outside the timing.
 //
 // Counter walks: the stages' time in units of one walk of the netlist (an atom-iterator walk in
-// mode 1 asking each atom is_iopll(), as the modules' own walks do). Comparing two sizes: 8x the
-// atoms should cost at most 9x the time, and walks stays flat.
+// mode 1 asking each atom is_iopll(), as the modules' own walks do); walk_ms: one such walk.
+// Comparing two sizes: 8x the atoms should cost at most 9x the time, and walks stays flat (the
+// walk itself may grow faster than the atoms once the netlist no longer fits the caches).
 #include "sim/devices/gen9.h"
 #include "sim/netlist_builder.h"
 #include "sim/promotion_rules.h"
@@ -115,7 +116,9 @@ void BM_gen9_netlist_stages(benchmark::State& state)
         sim::promotion_rules_clear();
         state.ResumeTiming();
     }
-    state.counters["walks"] = seconds / double(state.iterations()) / design.walk_seconds();
+    const double walk = design.walk_seconds();
+    state.counters["walks"] = seconds / double(state.iterations()) / walk;
+    state.counters["walk_ms"] = walk * 1e3;
     state.counters["atoms"] = double(state.range(0) + 4 * k_plls);
 }
 
@@ -141,7 +144,9 @@ void BM_gen9_design_stages(benchmark::State& state)
         fpp_design.reset();
         state.ResumeTiming();
     }
-    state.counters["walks"] = seconds / double(state.iterations()) / design.walk_seconds();
+    const double walk = design.walk_seconds();
+    state.counters["walks"] = seconds / double(state.iterations()) / walk;
+    state.counters["walk_ms"] = walk * 1e3;
     state.counters["atoms"] = double(state.range(0) + 4 * k_plls);
 }
 

@@ -1,6 +1,7 @@
 #include <sim/design_file.h>
 
 #include <cdb/cdb_atom_catalogue.h>
+#include <cdb/cdb_atom_netlist_sys.h>
 #include <dsym/dsym.h>
 #include <hdb/hdb_instance_name.h>
 #include <sim/settings.h>
@@ -269,7 +270,7 @@ public:
         if (!root.is_object())
             l_fail("", "a design file holds a JSON object, not " + l_shown(root));
         l_known_keys(root, "", {"description", "device", "settings", "atoms", "connections", "assignments",
-                                "placement"});
+                                "placement", "port_qualifications"});
         if (const json* d = l_member(root, "description")) {
             l_expect(d->is_string(), *d, "/description", "a string");
             m_design.description = d->get<std::string>();
@@ -285,12 +286,49 @@ public:
             assignments(*a);
         if (const json* p = l_member(root, "placement"))
             placement(*p);
+        if (const json* q = l_member(root, "port_qualifications"))
+            port_qualifications(*q);
         // Last, so that a file with an error leaves none behind.
         for (const auto& a : m_pending)
             m_netlist.assign(a.instance, a.variable, a.value);
     }
 
 private:
+    // ---- port qualifications (generation-9 designs): begin ----
+    // "port_qualifications": [{"atom": "<atom path>", "port": "<port kind>[<index>]",
+    //                          "qualification": "<placer symbol>"}, ...]; the atom must exist,
+    // the port be an input or output port kind's name.
+    void port_qualifications(const json& list)
+    {
+        l_expect(list.is_array(), list, "/port_qualifications", "an array of port qualifications");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = l_at("/port_qualifications", i);
+            const json& entry = list[i];
+            l_expect(entry.is_object(), entry, at, "an object with \"atom\", \"port\" and \"qualification\"");
+            l_known_keys(entry, at, {"atom", "port", "qualification"});
+            std::string text[3];
+            const char* const keys[3] = {"atom", "port", "qualification"};
+            for (int k = 0; k < 3; ++k) {
+                const json* v = l_member(entry, keys[k]);
+                if (v == nullptr)
+                    l_fail(at, std::string("the entry has no \"") + keys[k] + "\"");
+                l_expect(v->is_string() && !v->get<std::string>().empty(), *v, l_at(at, keys[k]), "a non-empty string");
+                text[k] = v->get<std::string>();
+            }
+            bool found = false;
+            for (const CDB_ATOM_NODE* atom : m_netlist.top()->nodes(CDB_TRAVERSE_HIERARCHY))
+                found = found || atom->get_string_hpath() == text[0];
+            if (!found)
+                l_fail(l_at(at, "atom"), "no atom of path " + l_quote(text[0]));
+            const port_ref port = l_port_ref(text[1], l_at(at, "port"), text[1]);
+            if (!dsym_string_to_enum<DB_INPUT_PORT_TYPE>(port.port.c_str()) &&
+                !dsym_string_to_enum<DB_OUTPUT_PORT_TYPE>(port.port.c_str()))
+                l_fail(l_at(at, "port"), "unknown port kind " + l_quote(port.port));
+            m_design.port_qualifications.push_back({text[0], port.port, port.index, text[2]});
+        }
+    }
+    // ---- port qualifications: end ----
+
     void settings(const json& object)
     {
         l_expect(object.is_object(), object, "/settings", "an object of key -> value");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <sim/netlist_builder.h>
+#include <sim/placement_run.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,7 @@ struct loaded_design {
     std::vector<std::pair<std::string, std::string>> settings;    // key, value as text; file order
     std::vector<std::pair<std::string, std::string>> locations;   // atom path, location-constraint text
     std::vector<std::pair<std::string, std::string>> placement;   // cell name, location name
+    std::vector<port_qualification> port_qualifications;          // "port_qualifications", file order
 };
 
 bool load_design_file(const std::string& path, loaded_design* out, std::string* error);

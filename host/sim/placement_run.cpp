@@ -11,9 +11,12 @@
 #include <msg/msg.h>
 #include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
+#include <pcc/pcc_translator.h>
+#include <dsym/dsym.h>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace sim {
@@ -155,6 +158,38 @@ void apply_location_constraints(const std::vector<std::pair<std::string, std::st
     }
 }
 
+// The design's port qualifications, once the modules have made their cells.
+void apply_port_qualifications(const std::vector<port_qualification>& wanted, CDB_ATOM_NETLIST& netlist,
+                               const FPP_DESIGN& design, placement_result& result)
+{
+    if (wanted.empty())
+        return;
+    std::unordered_map<std::string, const CDB_ATOM_NODE*> atoms;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY))
+        atoms.emplace(atom->get_string_hpath(), atom);
+    for (const port_qualification& q : wanted) {
+        const std::string what =
+            q.atom + "." + q.port + "[" + std::to_string(q.index) + "] " + q.qualification;
+        const auto atom = atoms.find(q.atom);
+        FPP_CELL* cell = atom == atoms.end() ? nullptr : design.cell_with_payload(atom->second->get_id());
+        const std::optional<DB_INPUT_PORT_TYPE> iport = dsym_string_to_enum<DB_INPUT_PORT_TYPE>(q.port.c_str());
+        const std::optional<DB_OUTPUT_PORT_TYPE> oport = dsym_string_to_enum<DB_OUTPUT_PORT_TYPE>(q.port.c_str());
+        const char* why = atom == atoms.end() ? "no atom of that path"
+                          : cell == nullptr   ? "the atom has no cell"
+                          : !iport && !oport  ? "no port kind of that name"
+                                              : nullptr;
+        if (why != nullptr) {
+            result.ignored_port_qualifications.push_back(what + ": " + why);
+            journal().note("placement", "port qualification " + what + " ignored: " + why);
+            continue;
+        }
+        const FPP_SYMBOL port = iport ? PCC_TRANSLATOR::get().port_symbol(*iport, q.index)
+                                      : PCC_TRANSLATOR::get().port_symbol(*oport, q.index);
+        cell->add_port_qualification(port, FPP_SYMBOL::use(q.qualification));
+        journal().note("placement", "port qualification " + what);
+    }
+}
+
 void note_placement(const FPP_DESIGN& design)
 {
     for (const FPP_CELL* cell : design.cells())
@@ -255,8 +290,10 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
         for (PCC_MODULE* module : active)
             module->set_design(result.design.get());
         design_reached = true;
-        if (!run_stage(active, "create_design", &PCC_MODULE::create_design, result) ||
-            !run_stage(active, "alter_design", &PCC_MODULE::alter_design, result) ||
+        if (!run_stage(active, "create_design", &PCC_MODULE::create_design, result))
+            return;
+        apply_port_qualifications(options.port_qualifications, netlist, *result.design, result);
+        if (!run_stage(active, "alter_design", &PCC_MODULE::alter_design, result) ||
             !run_stage(active, "validate_design", &PCC_MODULE::validate_design, result) ||
             !run_stage(active, "pre_placement_legality_checks", &PCC_MODULE::pre_placement_legality_checks, result))
             return;

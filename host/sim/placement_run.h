@@ -51,6 +51,16 @@ namespace sim {
 // The id of the error the run posts with the placer's own text when no module overrides it.
 inline constexpr unsigned k_placer_failure_message_id = 170000;
 
+// A port of an atom's cell and what the design allows it beyond the usual (a design file's
+// "port_qualifications"): the port is an input or output port kind's name with an index, turned
+// into the cell's port symbol by the translator.
+struct port_qualification {
+    std::string atom;            // atom path
+    std::string port;            // port kind name, "DB_IPORT_REF_CLK0"
+    unsigned short index = 0;
+    std::string qualification;   // placer symbol text, "CAN_USE_GLOBAL_NETWORK"
+};
+
 struct placement_options {
     bool require_all_modules = false;          // PCC_ENV::is_all_modules_required
     bool relaxed_tile_count_default = false;   // PCC_ENV::is_relaxed_tile_count_default
@@ -62,6 +72,11 @@ struct placement_options {
     // create_design. One naming no atom of the netlist or no location is left out and said in
     // placement_result::ignored_location_constraints.
     std::vector<std::pair<std::string, std::string>> location_constraints;
+    // Port qualifications of the design's cells: once every module's create_design has run, the
+    // cell of the atom at the path (CDB_ATOM_NODE::get_string_hpath) gets (port symbol,
+    // qualification) for each entry, before alter_design. One naming no atom with a cell is left
+    // out and said in placement_result::ignored_port_qualifications.
+    std::vector<port_qualification> port_qualifications;
 };
 
 struct stage_call {
@@ -84,6 +99,8 @@ struct placement_result {
     std::vector<stage_call> stages;    // every stage call, in order
     // The location constraints left out: "<atom path> -> <location name>: <why>".
     std::vector<std::string> ignored_location_constraints;
+    // The port qualifications left out: "<atom path>.<port>[<index>] <qualification>: <why>".
+    std::vector<std::string> ignored_port_qualifications;
     // The models, alive after the modules are gone (the cells' module lists then point at deleted
     // modules and must not be followed).
     std::unique_ptr<FPP_DEVICE> device;

@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include <cio/cio_gen6.h>
+#include <cio/cio_gen9.h>
 #include <cio/cio_logical.h>
 #include <cfg/cfg.h>
 #include <cut/cut_atom_legality.h>
@@ -149,6 +150,45 @@ void l_print_cells(const sim::placement_result& result)
     }
 }
 
+// What the modules asked of each cell: requirements, port restrictions and qualifications, and
+// the links that start at it.
+void l_print_cell_constraints(const FPP_DESIGN& design)
+{
+    std::printf("Cell constraints:\n");
+    for (const FPP_CELL* c : design.cells()) {
+        if (c->requirements().empty() && c->port_restrictions().empty() && c->port_qualifications().empty() &&
+            c->get_links().empty())
+            continue;
+        std::printf("    %s (%s)\n", c->user_name().c_str(), c->type().c_str());
+        for (const FPP_REQUIREMENT& r : c->requirements())
+            std::printf("        requires %s x%d\n", r.symbol().c_str(), r.count());
+        for (const FPP_PORT_RESTRICTION& r : c->port_restrictions())
+            std::printf("        restricts %s off %s (mode %d)\n", r.port.c_str(), r.attribute.c_str(), r.mode);
+        for (const FPP_PORT_QUALIFICATION& q : c->port_qualifications())
+            std::printf("        qualifies %s %s\n", q.port.c_str(), q.qualification.c_str());
+        for (const FPP_LINK* l : c->get_links())
+            if (l->source_cell() == c)
+                std::printf("        link %s -> %s.%s\n", l->source_port().c_str(),
+                            l->destination_cell()->user_name().c_str(), l->destination_port().c_str());
+    }
+}
+
+// The resources of the locations of a type that have any.
+void l_print_resourced_locations(const FPP_DEVICE& device, const char* type)
+{
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(type);
+    if (symbol.is_null())
+        return;
+    std::printf("%s locations with resources:\n", type);
+    for (const FPP_LOCATION* l : device.get_locations(symbol)) {
+        if (l->resources().empty())
+            continue;
+        std::printf("    %s (gid %u)\n", l->name().c_str(), l->payload());
+        for (const FPP_RESOURCE* r : l->resources())
+            std::printf("        resource %s\n", l_resource(*r).c_str());
+    }
+}
+
 } // namespace
 
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
@@ -219,20 +259,39 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     // ---- Logical-I/O devices (trait 41): the logical I/O module and the logical PLL module, the
     // roster's choice for them until the roster runs here. ----
     const bool logical = device.facts.traits.count(41) != 0;
-    if (family != 15 && family != 54 && !gen7 && !gen8 && !logical) {
+    // Generation 9 on generation-7 families whose devices have IO96B (tile kind 0) or HVIO (3) tiles
+    // or trait 64 and I/O PLL sites; the IO96B-bank module too on devices with IO96B tiles. A
+    // device with IO48 tiles keeps the generation-7 module (and its HVIO module below).
+    const bool gen9 = gen7_family && !gen8 && !gen7 && !logical &&
+                      (device.facts.tiles.count(0) != 0 || device.facts.tiles.count(3) != 0 ||
+                       device.facts.traits.count(64) != 0) &&
+                      std::any_of(device.blocks().begin(), device.blocks().end(),
+                                  [](const sim::block& b) { return b.element == DEV_ELEMENT_IOPLL; });
+    if (family != 15 && family != 54 && !gen7 && !gen8 && !gen9 && !logical) {
         std::printf("Placement run: no placement modules for family %d yet\n", family);
         return true;
     }
-    const int generation = gen8 ? 8 : gen7 ? 7 : 6;
-    const std::string symbol = logical ? "_ZN4CPLL21create_logical_moduleEv"
-                                       : "_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv";
-    auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
-    if (factory == nullptr) {
-        if (logical)
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_logical_module\n");
-        else
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_gen%d_module\n", generation);
-        return false;
+    const int generation = gen9 ? 9 : gen8 ? 8 : gen7 ? 7 : 6;
+    // The I/O PLL modules of the device, in the roster's order.
+    std::vector<std::pair<std::string, std::string>> factories;   // symbol, name
+    if (logical) {
+        factories.emplace_back("_ZN4CPLL21create_logical_moduleEv", "create_logical_module");
+    } else if (gen9) {
+        factories.emplace_back("_ZN4CPLL25create_common_gen9_moduleEv", "create_common_gen9_module");
+        if (device.facts.tiles.count(0) != 0)
+            factories.emplace_back("_ZN4CPLL23create_io96_gen9_moduleEv", "create_io96_gen9_module");
+    } else {
+        factories.emplace_back("_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv",
+                               "create_gen" + std::to_string(generation) + "_module");
+    }
+    std::vector<MODULE_FACTORY> made;
+    for (const auto& [symbol, name] : factories) {
+        auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
+        if (factory == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::%s\n", name.c_str());
+            return false;
+        }
+        made.push_back(factory);
     }
     // ---- The HVIO module after the generation-7 one, on devices with HVIO tiles or with
     // "cpll_enable_hvio_module" on (the roster's generation-7 list, without its flag). ----
@@ -256,10 +315,15 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     struct PLUGINS_SCOPE {
         ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
     } plugins_scope;
-    // The I/O module first: the PLL module's device model hangs off the I/O locations.
+    // The I/O module first: the PLL module's device model hangs off the I/O locations. On
+    // generation-9 devices the base model's module also makes the PLL locations, the routing nodes
+    // and the PLL cells, which the PLL modules only look up.
     PCC_ENV* env = PCC_ENV::get();
-    env->register_module(logical ? CIO::create_logical_module() : CIO::create_gen6_module());
-    env->register_module(factory());
+    env->register_module(logical ? CIO::create_logical_module()
+                         : gen9  ? CIO::create_gen9_module()
+                                 : CIO::create_gen6_module());
+    for (const MODULE_FACTORY factory : made)
+        env->register_module(factory());
     if (hvio != nullptr)
         env->register_module(hvio());
 
@@ -267,6 +331,7 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     if (!design.placement.empty())
         options.scripted_placement = design.placement;
     options.location_constraints = design.locations;
+    options.port_qualifications = design.port_qualifications;
     const sim::placement_result result = sim::placement_run(*design.netlist.top(), options);
     if (!out_dir.empty() && result.design && !write_lines(out_dir, "placement.txt", sim::placement_text(*result.design)))
         return false;
@@ -282,10 +347,14 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             l_print_locations(*result.device, logical ? "LOGICAL_PLL" : "IOPLL");
         if (result.device && logical)
             l_print_clusters_with(*result.device, "IOPLL_REFCLK_PIN");
+        if (result.device && gen9)
+            l_print_resourced_locations(*result.device, "IO_CLUSTER");
         if (result.design)
             l_print_cells(result);
         if (result.design && logical)
             l_print_links_and_requirements(*result.design);
+        if (result.design && gen9)
+            l_print_cell_constraints(*result.design);
         // The core-clock promotion rules the modules left with the host, in creation order.
         if (!sim::promotion_rules().empty()) {
             std::printf("Promotion rules: %zu\n", sim::promotion_rules().size());
@@ -296,6 +365,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     // Said also with --quiet: the placement went on without them.
     for (const std::string& ignored : result.ignored_location_constraints)
         std::printf("Location constraint ignored: %s\n", ignored.c_str());
+    for (const std::string& ignored : result.ignored_port_qualifications)
+        std::printf("Port qualification ignored: %s\n", ignored.c_str());
     if (result.ok)
         std::printf("Placement run: %s\n", !result.placed            ? "stages before placement done"
                                             : design.placement.empty() ? "placed"

@@ -1,6 +1,7 @@
 #include <sim/devices/device_file.h>
 #include <sim/devices/gen6.h>
 #include <sim/devices/gen8.h>
+#include <sim/devices/gen9.h>
 #include <sim/devices/gen7.h>
 #include <sim/devices/logical_io.h>
 #include <sim/devices/tb_io96.h>
@@ -258,6 +259,13 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             try {
                 return l_build<gen8_device>(gen8_params_from_json(description));
             } catch (const gen8_description_error& e) {
+                throw BAD_DEVICE(e.what());
+            }
+        }
+        if (*g == "gen9") {
+            try {
+                return l_build<gen9_device>(gen9_params_from_json(description));
+            } catch (const gen9_description_error& e) {
                 throw BAD_DEVICE(e.what());
             }
         }

@@ -12,6 +12,7 @@
 //   {"generator": "tb_io96", "family": 29, "device": 341, "base_device": 0, "rows": 2,
 //    "banks_per_row": 6, "io96_tiles": true, "traits": [64], "bank_type": "tbio96fs_wr"}
 //   {"generator": "gen8", "family": 29, "rows": [4, 6], ...}   (sim/devices/gen8.h)
+//   {"generator": "gen9", "family": 29, "io96_blocks": 2, ...}  (sim/devices/gen9.h)
 //
 // Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
 // wrong kind are refused with "<JSON pointer>: <what>".

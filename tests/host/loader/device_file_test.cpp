@@ -41,7 +41,7 @@ TEST(DeviceFile, BadDescriptionsNameTheirPlace)
     const CASE cases[] = {
         {R"("gen6")", "/device: expected an object"},
         {R"({})", "/device/generator: expected the name of a device generator (\"gen6\" or \"tb_io96\")"},
-        {R"({"generator": "gen9"})", "/device/generator: unknown generator \"gen9\""},
+        {R"({"generator": "gen99"})", "/device/generator: unknown generator \"gen99\""},
         {R"({"generator": "gen6", "family": 29})", "/device/family: generation-6 devices are of family 15 or 54"},
         {R"({"generator": "tb_io96", "family": 15})", "/device/family: TB IO96 devices are of family 28 or 29"},
         {R"({"generator": "gen6", "colums": 2})", "/device/colums: unknown key for generator \"gen6\""},

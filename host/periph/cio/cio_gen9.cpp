@@ -1,0 +1,147 @@
+#include "cio/cio_gen9.h"
+
+#include "cio/cio_gen6.h"
+
+#include <cdb/cdb_atom_netlist.h>
+#include <cdb/cdb_atom_netlist_sys.h>
+#include <cdb/cdb_atom_node.h>
+#include <dev/dev_die_info.h>
+#include <dygr/dygr_die_info.h>
+#include <dygr/dygr_place_info.h>
+#include <pcc/pcc_module.h>
+#include <pcc/pcc_translator.h>
+
+#include "sim/device.h"
+#include "sim/journal.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+[[noreturn]] void l_internal_error(const char* text, int line)
+{
+    MSG_INTERNAL_ERROR::report(text, host_header_error_tag(), "cio_gen9", line);
+}
+
+class CIO_GEN9 : public PCC_MODULE {
+public:
+    CIO_GEN9() : m_io(CIO::create_gen6_module()) {}
+
+    const std::string& name() const override
+    {
+        static const std::string s_name("CIO_GEN9");
+        return s_name;
+    }
+
+    // The I/O side works on the same models.
+    void set_device(FPP_DEVICE* device) override
+    {
+        PCC_MODULE::set_device(device);
+        attach_io();
+        m_io->set_device(device);
+    }
+    void set_design(FPP_DESIGN* design) override
+    {
+        PCC_MODULE::set_design(design);
+        attach_io();
+        m_io->set_design(design);
+    }
+
+    bool create_device() override;
+    bool create_design() override;
+
+private:
+    void attach_io()
+    {
+        PCC_HOST_CONTEXT context;
+        context.netlist = m_netlist;
+        context.amm = m_amm;
+        context.place_info = m_place_info;
+        context.block_hierarchy_info = m_block_hierarchy_info;
+        context.die_info = m_die_info;
+        context.pad_info = m_pad_info;
+        context.location_constraints = m_location_constraints;
+        context.family = m_family;
+        m_io->attach_to_host(context);
+    }
+
+    std::unique_ptr<PCC_MODULE> m_io;
+};
+
+bool CIO_GEN9::create_device()
+{
+    if (m_fpp_device == nullptr || m_place_info == nullptr || m_die_info == nullptr)
+        l_internal_error("m_fpp_device && m_place_info && m_die_info", __LINE__);
+    const sim::device* device = sim::current_device();
+    if (device == nullptr)
+        l_internal_error("sim::current_device()", __LINE__);
+    if (!m_die_info->is_part_loaded(DEV_DIE_PART_ROUTE))
+        m_die_info->load_part(DEV_DIE_PART_ROUTE, "");
+    m_io->create_device();
+
+    unsigned plls = 0, nodes = 0, port_nodes = 0;
+    for (const unsigned gid : m_place_info->get_block_gids(DEV_ELEMENT_IOPLL))
+        if (create_location(gid) != nullptr)
+            ++plls;
+
+    // A node for every routing element the locations did not bring, then the die's edges.
+    for (const sim::routing_element& re : device->routing_elements()) {
+        if (m_fpp_device->get_rr_node_by_payload(re.gid) != nullptr)
+            continue;
+        FPP_RR_NODE* node = FPP_RR_NODE::create(m_fpp_device, true);
+        node->set_name(re.name);
+        node->set_payload(re.gid);
+        ++nodes;
+    }
+    for (const sim::routing_element& re : device->routing_elements()) {
+        FPP_RR_NODE* from = m_fpp_device->get_rr_node_by_payload(re.gid);
+        for (const uint32_t to : re.fanout)
+            from->add_fanout(m_fpp_device->get_rr_node_by_payload(to));
+    }
+
+    // The input port nodes of the PLL locations, each fed by its pin's routing element.
+    for (FPP_LOCATION* location : m_fpp_device->get_locations(PCC_TRANSLATOR::get().symbol(DEV_ELEMENT_IOPLL))) {
+        const sim::block* block = device->find_block(location->payload());
+        for (const uint32_t re_gid : block->port_res) {
+            const sim::routing_element* re = device->find_re(re_gid);
+            if (re->port.direction != sim::port_direction::input)
+                continue;
+            const FPP_SYMBOL port =
+                PCC_TRANSLATOR::get().port_symbol(static_cast<DB_INPUT_PORT_TYPE>(re->port.port_type), re->port.index);
+            FPP_RR_NODE* port_node = location->rr_node(port);
+            if (port_node == nullptr) {
+                port_node = FPP_RR_NODE::create(location, port, false, true);
+                ++port_nodes;
+            }
+            m_fpp_device->get_rr_node_by_payload(re_gid)->add_fanout(port_node);
+        }
+    }
+    sim::journal().note("module", "CIO_GEN9 create_device: " + std::to_string(plls) + " PLL locations, " +
+                                      std::to_string(nodes) + " routing nodes, " + std::to_string(port_nodes) +
+                                      " PLL input port nodes");
+    return true;
+}
+
+bool CIO_GEN9::create_design()
+{
+    if (m_fpp_design == nullptr || m_netlist == nullptr)
+        l_internal_error("m_fpp_design && m_netlist", __LINE__);
+    m_io->create_design();
+    unsigned cells = 0;
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE_HIERARCHY))
+        if (atom->is_iopll()) {
+            create_cell(atom);
+            ++cells;
+        }
+    sim::journal().note("module", "CIO_GEN9 create_design: " + std::to_string(cells) + " I/O PLL cells");
+    return true;
+}
+
+} // namespace
+
+namespace CIO {
+
+PCC_MODULE* create_gen9_module() { return new CIO_GEN9(); }
+
+} // namespace CIO

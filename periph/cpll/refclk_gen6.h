@@ -50,7 +50,7 @@ enum REFCLK_TYPE : int32_t {
 struct REFCLK_GID_DATA {
     uint32_t refclk_gid = 0;
     uint32_t pll_gid = 0;
-    std::vector<uint32_t> io_gids;
+    std::vector<uint32_t> io_gids{};
     uint16_t x = 0;
     uint16_t y = 0;
 };
@@ -59,7 +59,7 @@ struct REFCLK_GID_DATA {
 // kind and the location indices of its first and last tile, of the driving clock pin's tile and
 // of the pin within it.
 struct REFCLK_NETWORK {
-    std::vector<int> refclk_atom_ids;
+    std::vector<int> refclk_atom_ids{};
     REFCLK_TYPE type = REFCLK_TYPE(0);
     int start_index = -1;
     int end_index = -1;

@@ -148,6 +148,9 @@ struct device_facts {
     // by id (DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM). A standard without an entry has no descriptor;
     // a bool without an entry is not valid for it.
     std::map<int, std::map<int, bool>> io_standard_descs{};
+    // The x coordinate of the zipper column of each row, by the row's y
+    // (PCC_MODULE::get_zipper_x_coordinate). A row without an entry has no zipper.
+    std::map<int, int> zipper_x_by_row{};
 };
 
 class device {

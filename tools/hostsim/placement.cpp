@@ -4,12 +4,14 @@
 #include <cio/cio_gen9.h>
 #include <cio/cio_logical.h>
 #include <cfg/cfg.h>
+#include <emif/emif.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
 #include <sim/netlist_text.h>
 #include <sim/placement_run.h>
+#include <sim/journal.h>
 #include <sim/promotion_rules.h>
 
 #include <dlfcn.h>
@@ -51,10 +53,17 @@ std::string l_resource(const FPP_RESOURCE& r)
     return name + " " + l_value(r.value());
 }
 
-// A port node by its port, a wire node by its name.
+// A port node by its port, a wire node by its name; a wire without one by its attributes.
 std::string l_node_name(const FPP_RR_NODE* n)
 {
-    return n->name().empty() ? n->port().text() : n->name();
+    if (!n->name().empty())
+        return n->name();
+    if (n->location() != nullptr || n->attributes().empty())
+        return n->port().text();
+    std::string text = "wire";
+    for (const FPP_SYMBOL& a : n->attributes())
+        text += " " + a.text();
+    return text;
 }
 
 std::string l_node_names(const std::vector<FPP_RR_NODE*>& nodes)
@@ -189,6 +198,48 @@ void l_print_resourced_locations(const FPP_DEVICE& device, const char* type)
     }
 }
 
+// What the reference-clock module made of the device: each site as the module's index sees it
+// (its debug text at create_device), the windows skipped over 3 V lanes, and every window (group
+// location) with its sites, tile count and lanes.
+void l_print_refclk(const FPP_DEVICE& device)
+{
+    const FPP_SYMBOL refclk_input = FPP_SYMBOL::lookup("REFCLK_INPUT");
+    if (refclk_input.is_null())
+        return;
+    const std::string site_prefix = "REFCLK_INPUT_GEN6: site ";
+    std::vector<std::string> sites, skipped;
+    for (const sim::debug_line& line : sim::journal().debug) {
+        if (line.tag != "CPLL")
+            continue;
+        if (line.text.starts_with(site_prefix))
+            sites.push_back(line.text.substr(site_prefix.size()));
+        else if (line.text.starts_with("Skipping creation of REFCLK_GRP"))
+            skipped.emplace_back();
+        else if (line.text.starts_with("\t ") && !skipped.empty())
+            skipped.back() += (skipped.back().empty() ? "" : " ") + line.text.substr(2);
+    }
+    std::printf("Reference-clock sites: %zu\n", sites.size());
+    for (const std::string& site : sites)
+        std::printf("    %s\n", site.c_str());
+    const FPP_SYMBOL group = FPP_SYMBOL::lookup("REFCLK_GROUP");
+    const auto& windows = group.is_null() ? std::vector<FPP_LOCATION*>() : device.get_locations(group);
+    std::printf("Reference-clock windows: %zu\n", windows.size());
+    for (const FPP_LOCATION* w : windows) {
+        std::string members;
+        for (const FPP_LOCATION* child : w->children())
+            if (child->has_type(refclk_input))
+                members += " " + child->name();
+        const FPP_RESOURCE* tiles = w->resource(FPP_SYMBOL("NUM_TILES"));
+        const FPP_RR_NODE* to_lanes = w->rr_node(FPP_SYMBOL("REFCLK2LANE"));
+        const FPP_VAL count = tiles != nullptr ? tiles->value() : FPP_VAL();
+        std::printf("    %s NUM_TILES %s:%s; %zu lanes\n", w->name().c_str(),
+                    count.is_int() ? std::to_string(count.as_int()).c_str() : "-", members.c_str(),
+                    to_lanes != nullptr ? to_lanes->fanouts().size() : size_t(0));
+    }
+    for (const std::string& lanes : skipped)
+        std::printf("    skipped (a 3V lane): %s\n", lanes.c_str());
+}
+
 } // namespace
 
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
@@ -315,9 +366,23 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     struct PLUGINS_SCOPE {
         ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
     } plugins_scope;
-    // The I/O module first: the PLL module's device model hangs off the I/O locations. On
-    // generation-9 devices the base model's module also makes the PLL locations, the routing nodes
-    // and the PLL cells, which the PLL modules only look up.
+    // The reference-clock module on IO48 and IO96 devices (the roster's step after the memory
+    // interface); generation-9 and logical-I/O devices get none yet.
+    const bool refclk = !logical && !gen9;
+    MODULE_FACTORY refclk_factory = nullptr;
+    if (refclk) {
+        refclk_factory =
+            reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL31create_refclk_input_gen6_moduleEv"));
+        if (refclk_factory == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_refclk_input_gen6_module\n");
+            return false;
+        }
+    }
+    // The roster's order: the I/O module first (the PLL module's device model hangs off the I/O
+    // locations; on generation-9 devices the base model's module also makes the PLL locations,
+    // the routing nodes and the PLL cells, which the PLL modules only look up), the I/O PLL
+    // modules, the memory-interface module (IO96 devices have their own), then the
+    // reference-clock module.
     PCC_ENV* env = PCC_ENV::get();
     env->register_module(logical ? CIO::create_logical_module()
                          : gen9  ? CIO::create_gen9_module()
@@ -326,6 +391,12 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
         env->register_module(factory());
     if (hvio != nullptr)
         env->register_module(hvio());
+    if (refclk) {
+        env->register_module(gen8 ? EMIF::create_emif_gen8_module() : EMIF::create_emif_gen6_module());
+        env->register_module(refclk_factory());
+        // The reference-clock module says what it made of each site in level-2 debug text.
+        sim::debug_enable("CPLL", 2);
+    }
 
     sim::placement_options options;
     if (!design.placement.empty())
@@ -349,6 +420,10 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             l_print_clusters_with(*result.device, "IOPLL_REFCLK_PIN");
         if (result.device && gen9)
             l_print_resourced_locations(*result.device, "IO_CLUSTER");
+        if (result.device && refclk &&
+            std::find(result.not_required.begin(), result.not_required.end(), "REFCLK_INPUT_GEN6") ==
+                result.not_required.end())
+            l_print_refclk(*result.device);
         if (result.design)
             l_print_cells(result);
         if (result.design && logical)

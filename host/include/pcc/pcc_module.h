@@ -185,6 +185,21 @@ public:
 
     // ---- Device ----
     DEV_FAMILY_ENUM get_family_code() const { return m_family; }
+    // The x coordinate of the device's zipper column in row y (the device facts' zipper of that
+    // row); -1 when the device has no zipper in that row, which lies left of every block.
+    // Checks: "m_place_info != NULL".
+    int get_zipper_x_coordinate(int y) const;
+
+    // ---- Placer's routing graph ----
+    // The locations of type to_type whose port node to_port is reached along fan-outs from the
+    // port node from_port of `from`: result is emptied, then filled breadth first, nearest first,
+    // each location once, in the order met; the walk goes through every node (wires and other
+    // locations' ports alike) but not on past a node it answers. Mode 1 and stop_at_match true are
+    // what every caller passes; other values walk the same way. Nothing is found from a null
+    // location or one without that port node.
+    void find_locs_from_fpp_rr_graph(FPP_LOCATION* from, FPP_SYMBOL from_port, FPP_SYMBOL to_type,
+                                     FPP_SYMBOL to_port, std::vector<FPP_LOCATION*>& result, int mode,
+                                     bool stop_at_match) const;
 
     // Routing-element searches of the die, as DYGR_ROUTE_SEARCH gives them (appending to the
     // vector and answering it).

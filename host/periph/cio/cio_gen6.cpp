@@ -1,4 +1,5 @@
 #include "cio/cio_gen6.h"
+#include "cio/cio_io_elements.h"
 
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
@@ -98,6 +99,7 @@ bool CIO_GEN6::create_device()
             continue;
         make_cluster(cluster_gid);
     }
+    CIO::create_site_io_element_locations(*this);
     sim::journal().note("module", "CIO_GEN6 create_device: " + std::to_string(m_banks) + " banks, " +
                                       std::to_string(m_clusters) + " clusters, " + std::to_string(m_pads) +
                                       " pads, " + std::to_string(m_buffers) + " buffers");

@@ -10,6 +10,8 @@
 //   input and output buffers (types "IO_IBUF", "IO_OBUF"), each found by its block's gid;
 // - a cluster with a bonded pad (one the pad information knows) carries the constant resource
 //   "BONDED_IO_PAD" (any value, count 1).
+// - the I/O element of each reference-clock site below every cluster location of its site
+//   (cio/cio_io_elements.h).
 // create_design, for every I/O atom of the netlist (pads, input and output buffers; hierarchical
 // walk): its cell (the translator's type of its basic type), placed under an "IO_CLUSTER" cell of
 // no atom. A pad and the buffers it drives or is driven by share one cluster cell, named after the

@@ -41,17 +41,25 @@ unsigned l_count(const nlohmann::ordered_json& v, const std::string& key)
     return v.get<unsigned>();
 }
 
-std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::string& key)
+std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::string& key,
+                                 const char* what = "pad names", const char* one = "a pad name")
 {
     if (!v.is_array())
-        l_fail(key, "expected an array of pad names");
+        l_fail(key, std::string("expected an array of ") + what);
     std::vector<std::string> names;
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_string())
-            l_fail(key + "/" + std::to_string(i), "expected a pad name");
+            l_fail(key + "/" + std::to_string(i), std::string("expected ") + one);
         names.push_back(v[i].get<std::string>());
     }
     return names;
+}
+
+int l_int(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
+        l_fail(key, "expected a whole number");
+    return v.get<int>();
 }
 
 // The site layout of the generation-6 generator, which the generation-7 one shares; the family is
@@ -92,6 +100,15 @@ gen6_params l_gen6_layout(const nlohmann::ordered_json& d, const char* generator
             p.pads_without_bool14 = l_names(v, key);
         } else if (key == "unbonded_pads") {
             p.unbonded_pads = l_names(v, key);
+        } else if (key == "lanes_3v") {
+            p.lanes_3v = l_names(v, key, "lane names", "a lane name");
+        } else if (key == "site_kinds") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of site element kinds, one per column");
+            for (size_t i = 0; i < v.size(); ++i)
+                p.site_kinds.push_back(static_cast<DEV_ELEMENT_ENUM>(l_int(v[i], key + "/" + std::to_string(i))));
+        } else if (key == "first_pad_number") {
+            p.first_pad_number = static_cast<unsigned>(l_int(v, key));
         } else {
             l_fail(key, std::string("unknown key for generator \"") + generator + "\"");
         }
@@ -183,13 +200,6 @@ std::unique_ptr<device> l_logical_io(const nlohmann::ordered_json& d)
     return l_build<logical_io_device>(p);
 }
 // ---- end of logical-I/O devices ----
-
-int l_int(const nlohmann::ordered_json& v, const std::string& key)
-{
-    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
-        l_fail(key, "expected a whole number");
-    return v.get<int>();
-}
 
 std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
 {

@@ -91,6 +91,24 @@ gen6_pin_blocks gen6_add_clock_pin(device& d, const gen6_pin_implementations& im
     return pin;
 }
 
+gen6_site_io_blocks gen6_add_site_io_blocks(device& d, uint32_t site, const std::string& xy, uint16_t x, uint16_t y,
+                                            uint16_t& z, std::set<std::string>& lanes_3v)
+{
+    gen6_site_io_blocks io;
+    io.io_element = d.add_block({.element = DEV_ELEMENT_DIFF_IO_PAD, .name = "DIFFIO_" + xy, .parent = site, .x = x,
+                                 .y = y, .z = z++, .instance_name = "XDIFFIO"});
+    io.tile_ctrl = d.add_block({.element = DEV_ELEMENT_TILE_CTRL, .name = "TILE_CTRL_" + xy, .parent = site, .x = x,
+                                .y = y, .z = z++, .instance_name = "XTILECTRL"});
+    for (unsigned j = 0; j < io.lanes.size(); ++j) {
+        const std::string name = "IO_LANE_" + xy + "_L" + std::to_string(j);
+        const bool low_voltage = lanes_3v.erase(name) != 0;
+        io.lanes[j] = d.add_block({.element = low_voltage ? DEV_ELEMENT_IO_LANE_3V : DEV_ELEMENT_IO_LANE,
+                                   .name = name, .parent = site, .x = x, .y = y, .z = z++,
+                                   .instance_name = "XIOLANE" + std::to_string(j)});
+    }
+    return io;
+}
+
 gen6_device::gen6_device(const gen6_params& params) : m_params(params)
 {
     gen6_params& p = m_params;
@@ -122,6 +140,14 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
     if (unbonded.size() != p.unbonded_pads.size())
         l_refuse("an unbonded pad is named twice");
     const std::set<std::string> all_unbonded = unbonded;
+    std::set<std::string> lanes_3v(p.lanes_3v.begin(), p.lanes_3v.end());
+    for (const DEV_ELEMENT_ENUM kind : p.site_kinds)
+        if (kind != DEV_ELEMENT_IO_TILE_A && kind != DEV_ELEMENT_IO48_TILE && kind != DEV_ELEMENT_IO_TILE_B &&
+            kind != DEV_ELEMENT_IO_TILE_C && kind != DEV_ELEMENT_IO_TILE_D)
+            l_refuse("site kind " + std::to_string(kind) + " is no reference-clock site kind (1391, 1393, 1838, "
+                     "1840 or 1394)");
+    if (p.first_pad_number > 100000)
+        l_refuse("the first pad number " + std::to_string(p.first_pad_number) + " is too large");
 
     facts.family = p.family;
     facts.base_family = p.family;
@@ -144,7 +170,8 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
             const std::string xy = l_xy(x, y);
             uint16_t z = 0;
             site_blocks sb;
-            sb.site = add_block({.element = DEV_ELEMENT_IO_TILE_A, .name = "IO_TILE_" + xy, .x = x, .y = y, .z = z++,
+            const DEV_ELEMENT_ENUM site_kind = c < p.site_kinds.size() ? p.site_kinds[c] : DEV_ELEMENT_IO_TILE_A;
+            sb.site = add_block({.element = site_kind, .name = "IO_TILE_" + xy, .x = x, .y = y, .z = z++,
                                  .instance_name = "XIOTILE"});
             sb.refclk = add_block({.element = DEV_ELEMENT_REFCLK, .name = "REFCLK_" + xy, .parent = sb.site, .x = x,
                                    .y = y, .z = z++, .instance_name = "XREFCLK"});
@@ -171,7 +198,7 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                          .parent = bank, .x = x, .y = y, .z = z++, .instance_name = "XIOCLUSTER" + std::to_string(k)});
                     sb.clusters.push_back(cluster);
                     for (unsigned i = 0; i < p.pads_per_cluster; ++i) {
-                        const std::string n = std::to_string(k * p.pads_per_cluster + i);
+                        const std::string n = std::to_string(p.first_pad_number + k * p.pads_per_cluster + i);
                         const std::string pad_name = "P" + n + "X" + std::to_string(x) + "Y" + std::to_string(y);
                         const bool bonded = unbonded.erase(pad_name) == 0;
                         const gen6_pin_blocks pin =
@@ -209,9 +236,12 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                     connect(wire, port_re(obuf.gid, port_direction::input, DB_IPORT_OBUF_IN, 0));
                 }
             }
+            sb.io = gen6_add_site_io_blocks(*this, sb.site, xy, x, y, z, lanes_3v);
             m_sites.push_back(std::move(sb));
         }
 
+    if (!lanes_3v.empty())
+        l_refuse("the 3 V lane \"" + *lanes_3v.begin() + "\" is no lane of the device");
     if (!unbonded.empty())
         l_refuse("the unbonded pad \"" + *unbonded.begin() + "\" is no pad of the device");
     const auto pad_kind = [&](const std::string& name) { return all_unbonded.count(name) ? "unbonded" : "unknown"; };
@@ -278,6 +308,15 @@ uint32_t gen6_device::ibuf_gid(unsigned column, unsigned site, gen6_pin pin) con
 uint32_t gen6_device::obuf_gid(unsigned column, unsigned site, gen6_pin pin) const
 {
     return site_at(column, site).obufs[pin_position(pin)];
+}
+
+uint32_t gen6_device::io_element_gid(unsigned column, unsigned site) const { return site_at(column, site).io.io_element; }
+
+uint32_t gen6_device::tile_ctrl_gid(unsigned column, unsigned site) const { return site_at(column, site).io.tile_ctrl; }
+
+uint32_t gen6_device::lane_gid(unsigned column, unsigned site, unsigned lane) const
+{
+    return site_at(column, site).io.lanes.at(lane);
 }
 
 std::vector<uint32_t> gen6_device::pll_gids() const

@@ -17,6 +17,16 @@
 //         P<n>X<x>Y<y> (162, "XPAD<n>")            one per pad; n counted over the site
 //         IBUF_P<n>X<x>Y<y> (646, "XIBUF<n>")      its input buffer
 //         OBUF_P<n>X<x>Y<y> (647, "XOBUF<n>")      its output buffer
+//     DIFFIO_X<x>_Y<y> (649, "XDIFFIO")            the site's I/O element
+//     TILE_CTRL_X<x>_Y<y> (4112, "XTILECTRL")      the tile controller of its memory interfaces
+//     IO_LANE_X<x>_Y<y>_L<j> (4110, or 4111 for a 3 V lane, "XIOLANE<j>")   four lanes, j = 0..3
+//
+// The site's kind is 1391 unless the parameters give its column another of the reference-clock
+// site kinds (1393, 1838, 1840, 1394). Pads are numbered from first_pad_number (0 by default).
+// The I/O element, the tile controller and the lanes stand for what the I/O and memory-interface
+// modules place there (host/periph): the I/O element's location lies below every I/O cluster of
+// its site; lane j of a site holds the site's clusters k (counted over the site) with
+// k * 4 / clusters == j, and the lanes 2m and 2m + 1 form a pair of 18 pins.
 //
 // Every pad block is a pad named like its block, "P<n>X<x>Y<y>", with bool data 14 false unless
 // the parameters say otherwise; a pad the parameters leave unbonded is a pad block the pad
@@ -42,6 +52,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +79,17 @@ struct gen6_pin_blocks {
 // Adds the implementations of the pad and the two buffers to the device, in the order input
 // buffer, output buffer, pad.
 gen6_pin_implementations gen6_add_pin_implementations(device& d);
+
+// The blocks a site offers memory interfaces, children of the site at (x, y) with the next z:
+// its I/O element "DIFFIO_<xy>", its tile controller "TILE_CTRL_<xy>" and four lanes
+// "IO_LANE_<xy>_L<j>", those named in lanes_3v of kind IO_LANE_3V (their names are struck off
+// the set).
+struct gen6_site_io_blocks {
+    uint32_t io_element = no_gid, tile_ctrl = no_gid;
+    std::array<uint32_t, 4> lanes{no_gid, no_gid, no_gid, no_gid};
+};
+gen6_site_io_blocks gen6_add_site_io_blocks(device& d, uint32_t site, const std::string& xy, uint16_t x, uint16_t y,
+                                            uint16_t& z, std::set<std::string>& lanes_3v);
 
 // Builds one clock pin in the cluster, each block at (x, y) with the next z (z is advanced by
 // three): pad_name ("XPAD<n>"), "IBUF_<pad_name>" ("XIBUF<n>") and "OBUF_<pad_name>"
@@ -117,6 +139,12 @@ struct gen6_params {
     // bonded cluster to the I/O module, so a bank whose reference-clock pins are all unbonded
     // offers no bonded reference-clock pin. Bool 14 cannot be set or cleared on them.
     std::vector<std::string> unbonded_pads{};
+    // The site kind of each column (1391, 1393, 1838, 1840 or 1394); columns past the list are 1391.
+    std::vector<DEV_ELEMENT_ENUM> site_kinds{};
+    // The number of a site's first pad: pad n of a site is "P<first_pad_number + n>X<x>Y<y>".
+    unsigned first_pad_number = 0;
+    // Lanes of 3 V pins, by block name ("IO_LANE_X1_Y6_L2").
+    std::vector<std::string> lanes_3v{};
 
     // Device facts; 0 gives the defaults: device 6000 + family, part 6100 + family, resource 10
     // (I/O PLLs) one per site.
@@ -142,6 +170,9 @@ public:
     uint32_t pad_gid(unsigned column, unsigned site, gen6_pin pin) const;
     uint32_t ibuf_gid(unsigned column, unsigned site, gen6_pin pin) const;
     uint32_t obuf_gid(unsigned column, unsigned site, gen6_pin pin) const;
+    uint32_t io_element_gid(unsigned column, unsigned site) const;
+    uint32_t tile_ctrl_gid(unsigned column, unsigned site) const;
+    uint32_t lane_gid(unsigned column, unsigned site, unsigned lane) const;
     // Every PLL, in the host's order.
     std::vector<uint32_t> pll_gids() const;
 
@@ -150,6 +181,7 @@ private:
         uint32_t site = no_gid, refclk = no_gid, pll = no_gid;
         std::vector<uint32_t> banks, clusters;
         std::vector<uint32_t> pads, ibufs, obufs;   // by cluster * pads_per_cluster + pad
+        gen6_site_io_blocks io;
     };
 
     const site_blocks& site_at(unsigned column, unsigned site) const;

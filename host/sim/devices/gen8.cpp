@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace sim {
@@ -119,6 +121,8 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
 
     const unsigned clusters = p.clusters_per_bank;
     const unsigned pads = p.pads_per_cluster;
+    std::set<std::string> lanes_3v(p.lanes_3v.begin(), p.lanes_3v.end());
+    std::map<unsigned, std::vector<uint16_t>> site_x_by_row;
     for (const gen8_io96& spec : p.io96) {
         const uint16_t x = *spec.x;
         const uint16_t y = static_cast<uint16_t>(10 + 20 * spec.row);
@@ -191,6 +195,10 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
                 }
             }
             tb.pll = make_pll("IOPLL_" + tile_suffix, tb.tile, px, k_pll_instance_names[t], spec.bank_pll_impl, tb);
+            tb.refclk = add_block({.element = DEV_ELEMENT_REFCLK, .name = "REFCLK_" + tile_suffix, .parent = tb.tile,
+                                   .x = px, .y = y, .z = z++, .instance_name = "XREFCLK"});
+            gen6_add_site_io_blocks(*this, tb.tile, tile_suffix, px, y, z, lanes_3v);
+            site_x_by_row[spec.row].push_back(px);
             ib.tiles.push_back(std::move(tb));
         }
         if (spec.fabric_pll)
@@ -209,6 +217,15 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
             connect(from, ib.mpfe);
         }
         m_io96.push_back(std::move(ib));
+    }
+
+    if (!lanes_3v.empty())
+        l_refuse("the 3 V lane \"" + *lanes_3v.begin() + "\" is no lane of the device");
+    for (auto& [row, xs] : site_x_by_row) {
+        std::sort(xs.begin(), xs.end());
+        const int given = row < p.zipper_x.size() ? p.zipper_x[row] : xs[xs.size() / 2];
+        if (given >= 0)
+            facts.zipper_x_by_row[10 + 20 * static_cast<int>(row)] = given;
     }
 
     std::string why;
@@ -245,6 +262,8 @@ uint32_t gen8_device::io96_gid(unsigned block) const { return block_at(block).io
 uint32_t gen8_device::tile_gid(unsigned block, unsigned tile) const { return tile_at(block, tile).tile; }
 
 uint32_t gen8_device::bank_pll_gid(unsigned block, unsigned tile) const { return tile_at(block, tile).pll; }
+
+uint32_t gen8_device::refclk_gid(unsigned block, unsigned tile) const { return tile_at(block, tile).refclk; }
 
 uint32_t gen8_device::fabric_pll_gid(unsigned block) const { return block_at(block).fabric; }
 
@@ -373,6 +392,15 @@ gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
             p.rows.clear();
             for (size_t i = 0; i < l_array(v, key, "row sizes").size(); ++i)
                 p.rows.push_back(static_cast<unsigned>(l_number(v[i], key + "/" + std::to_string(i), 0, 1000)));
+        } else if (key == "zipper_x") {
+            for (size_t i = 0; i < l_array(v, key, "x coordinates").size(); ++i)
+                p.zipper_x.push_back(static_cast<int>(l_number(v[i], key + "/" + std::to_string(i), -1, 65535)));
+        } else if (key == "lanes_3v") {
+            for (size_t i = 0; i < l_array(v, key, "lane names").size(); ++i) {
+                if (!v[i].is_string())
+                    l_bad(key + "/" + std::to_string(i), "expected a lane name");
+                p.lanes_3v.push_back(v[i].get<std::string>());
+            }
         } else if (key == "io96") {
             for (size_t i = 0; i < l_array(v, key, "IO96 blocks").size(); ++i)
                 p.io96.push_back(l_io96(v[i], key + "/" + std::to_string(i)));

@@ -19,10 +19,17 @@
 //             n counted over the IO96 block (tile 0's pads first)
 //       IOPLL_X<x>_Y<y>_T<t> (1381, "XIOPLLA" / "XIOPLLB"; base implementation 600 unless given)
 //         IOPLL_X<x>_Y<y>_T<t>_REFCLK_SELECT (gen6_pll_refclk_select_element, "XREFCLK_SELECT")
+//       REFCLK_X<x>_Y<y>_T<t> (1535, "XREFCLK")      the tile's reference-clock element
+//       DIFFIO_, TILE_CTRL_, IO_LANE_X<x>_Y<y>_T<t>_L<j>   as on a generation-6 site
+//                                                     (gen6_add_site_io_blocks), at the PLL's x
 //     FBRPLL_X<x>_Y<y> (1381, "XFBRPLL", base implementation 601 unless given)
 //       FBRPLL_X<x>_Y<y>_REFCLK_SELECT
 //
 // Every pad block is a bonded pad named like its block, with bool data 14 false.
+//
+// Each IO48 tile is a reference-clock site; the sites of a row lie across the row's zipper column
+// (device facts, zipper_x_by_row): by default the x of the row's middle site (the one at place
+// n / 2 of the row's n sites in x order), so that one site lies at it.
 //
 // Routing (RE kind in brackets): as on generation-6 devices (sim/devices/gen6.h), per PLL:
 // reference-clock input 3164[i] from pad 0 of cluster i (modulo the clusters) of its tile's bank,
@@ -78,6 +85,12 @@ struct gen8_params {
     int base_device = 0;
     int part = 0;
     int pll_resource_count = -1;
+
+    // The zipper column's x of each row; rows past the list get the default (the middle site's x),
+    // a negative value gives the row no zipper.
+    std::vector<int> zipper_x{};
+    // Lanes of 3 V pins, by block name ("IO_LANE_X10_Y10_T1_L2").
+    std::vector<std::string> lanes_3v{};
 };
 
 class gen8_device : public device {
@@ -93,6 +106,7 @@ public:
     uint32_t io96_gid(unsigned block) const;
     uint32_t tile_gid(unsigned block, unsigned tile) const;
     uint32_t bank_pll_gid(unsigned block, unsigned tile) const;
+    uint32_t refclk_gid(unsigned block, unsigned tile) const;
     uint32_t fabric_pll_gid(unsigned block) const;
     uint32_t cluster_gid(unsigned block, unsigned tile, unsigned cluster) const;
     uint32_t ibuf_gid(unsigned block, unsigned tile, unsigned cluster, unsigned pad) const;
@@ -105,7 +119,7 @@ public:
 
 private:
     struct tile_parts {
-        uint32_t tile = no_gid, pll = no_gid;
+        uint32_t tile = no_gid, pll = no_gid, refclk = no_gid;
         std::vector<uint32_t> clusters, pads, ibufs, obufs;   // by cluster * pads_per_cluster + pad
     };
     struct io96_parts {
@@ -124,6 +138,7 @@ private:
 // The parameters of a design file's device description (sim/devices/device_file.h):
 //   {"generator": "gen8", "family": 29, "device": 0, "base_device": 590, "part": 0,
 //    "pll_resource_count": 8, "clusters_per_bank": 4, "pads_per_cluster": 2, "rows": [4, 6],
+//    "zipper_x": [45, -1], "lanes_3v": ["IO_LANE_X10_Y10_T1_L2"],
 //    "io96": [{"row": 0, "x": 10, "tiles": ["TBIO48TILE_BOT", "TBIO48TILE_TOP"], "pll_x": [10, 20],
 //              "fabric_pll": true, "bank_pll_impl": 600, "fabric_pll_impl": 601, "mpfe_hops": 3}]}
 // Every key but "generator" is optional. Unknown keys and values of the wrong kind are

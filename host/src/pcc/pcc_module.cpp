@@ -256,3 +256,46 @@ std::vector<unsigned>& PCC_MODULE::collect_res_in_fanout_by_type(unsigned re_gid
 {
     return DYGR_ROUTE_SEARCH::collect_res_in_fanout_by_type(l_die(m_die_info), re_gid, element, depth, out);
 }
+
+// ---- Zipper and the placer's routing graph ----
+
+int PCC_MODULE::get_zipper_x_coordinate(int y) const
+{
+    if (m_place_info == nullptr)
+        l_internal_error("m_place_info != NULL", __LINE__);
+    const std::map<int, int>& zippers = m_place_info->device_model().facts.zipper_x_by_row;
+    const auto it = zippers.find(y);
+    return it != zippers.end() ? it->second : -1;
+}
+
+void PCC_MODULE::find_locs_from_fpp_rr_graph(FPP_LOCATION* from, FPP_SYMBOL from_port, FPP_SYMBOL to_type,
+                                             FPP_SYMBOL to_port, std::vector<FPP_LOCATION*>& result, int mode,
+                                             bool stop_at_match) const
+{
+    (void)mode;
+    result.clear();
+    const FPP_RR_NODE* start = from != nullptr ? from->rr_node(from_port) : nullptr;
+    if (start == nullptr)
+        return;
+    std::vector<char> seen(start->device()->rr_nodes().size(), 0);
+    std::vector<char> answered(start->device()->locations().size(), 0);
+    std::vector<const FPP_RR_NODE*> frontier{start};
+    seen[start->id()] = 1;
+    for (size_t next = 0; next < frontier.size(); ++next) {
+        for (const FPP_RR_NODE* node : frontier[next]->fanouts()) {
+            if (seen[node->id()])
+                continue;
+            seen[node->id()] = 1;
+            FPP_LOCATION* location = node->location();
+            const bool match = location != nullptr && !node->is_internal() && node->port() == to_port &&
+                               location->has_type(to_type) && location->rr_node(to_port) == node;
+            if (match && !answered[location->id()]) {
+                answered[location->id()] = 1;
+                result.push_back(location);
+            }
+            if (!match || !stop_at_match)
+                frontier.push_back(node);
+        }
+    }
+}
+

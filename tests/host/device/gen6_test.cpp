@@ -26,19 +26,19 @@ struct PARAM_SET {
     unsigned sites, banks, clusters, pads, blocks, res;
 };
 
-// Every parameter set the device tests use. Per site: 5 blocks (site, refclk, PLL and its two
-// children) + banks + clusters + 3 per pad (pad, input and output buffer); 6 REs per pad, 7 PLL
-// pins and one wire per clock-pin path.
+// Every parameter set the device tests use. Per site: 11 blocks (site, refclk, PLL and its two
+// children, the I/O element, the tile controller and four lanes) + banks + clusters + 3 per pad
+// (pad, input and output buffer); 6 REs per pad, 7 PLL pins and one wire per clock-pin path.
 const std::vector<PARAM_SET>& param_sets()
 {
     static const std::vector<PARAM_SET> sets = {
         // 2 x 2 sites; 1 bank of 4 clusters of 2 pads; 4 + 1 + 2 paths per site.
-        {"default", {}, 4, 4, 16, 32, 4 * (5 + 1 + 4 + 24), 4 * (48 + 7 + 7)},
+        {"default", {}, 4, 4, 16, 32, 4 * (11 + 1 + 4 + 24), 4 * (48 + 7 + 7)},
         // 3 sites; 2 banks of 2 clusters of 3 pads; default paths: 4 + 1 + 2.
         {"family 54, two banks per site",
          {.family = 54, .columns = 1, .sites_per_column = 3, .banks_per_site = 2, .clusters_per_bank = 2,
           .pads_per_cluster = 3},
-         3, 6, 12, 36, 3 * (5 + 2 + 4 + 36), 3 * (72 + 7 + 7)},
+         3, 6, 12, 36, 3 * (11 + 2 + 4 + 36), 3 * (72 + 7 + 7)},
         {"no PLL site", {.columns = 0}, 0, 0, 0, 0, 0, 0},
         // 2 sites; 3 clusters of 2 pads; paths 2 + 1 + 1 + 0 reference clock, 1 feedback, 2 external.
         {"shared clusters, a feedback-only cluster, a disabled PLL, marked pads",
@@ -52,10 +52,10 @@ const std::vector<PARAM_SET>& param_sets()
           .disabled_plls = {{0, 1}},
           .bool14_pads = {"P2X1Y2"},
           .pads_without_bool14 = {"P3X1Y2"}},
-         2, 2, 6, 12, 2 * (5 + 1 + 3 + 18), 2 * (36 + 7 + 7)},
+         2, 2, 6, 12, 2 * (11 + 1 + 3 + 18), 2 * (36 + 7 + 7)},
         // 1 site of 1 pad: every path starts or ends at that pad.
         {"one pad", {.columns = 1, .sites_per_column = 1, .clusters_per_bank = 1, .pads_per_cluster = 1},
-         1, 1, 1, 1, 5 + 1 + 1 + 3, 6 + 7 + 7},
+         1, 1, 1, 1, 11 + 1 + 1 + 3, 6 + 7 + 7},
     };
     return sets;
 }
@@ -145,12 +145,18 @@ TEST(Gen6Device, NamesCoordinatesAndFacts)
     EXPECT_EQ(two_banks.facts.part, 6154);
 }
 
-TEST(Gen6Device, ASiteHoldsItsReferenceClockItsPllAndItsBanksInThisOrder)
+TEST(Gen6Device, ASiteHoldsItsReferenceClockItsPllItsBanksAndItsMemoryInterfaceBlocksInThisOrder)
 {
     const gen6_device d(param_set("family 54, two banks per site").params);
     const sim::block& site = *d.find_block(d.site_gid(0, 1));
     EXPECT_EQ(site.parent, sim::no_gid);
-    EXPECT_EQ(site.children, (GIDS{d.refclk_gid(0, 1), d.pll_gid(0, 1), d.bank_gid(0, 1, 0), d.bank_gid(0, 1, 1)}));
+    EXPECT_EQ(site.children, (GIDS{d.refclk_gid(0, 1), d.pll_gid(0, 1), d.bank_gid(0, 1, 0), d.bank_gid(0, 1, 1),
+                                   d.io_element_gid(0, 1), d.tile_ctrl_gid(0, 1), d.lane_gid(0, 1, 0),
+                                   d.lane_gid(0, 1, 1), d.lane_gid(0, 1, 2), d.lane_gid(0, 1, 3)}));
+    EXPECT_EQ(d.find_block(d.io_element_gid(0, 1))->element, DEV_ELEMENT_DIFF_IO_PAD);
+    EXPECT_EQ(d.find_block(d.tile_ctrl_gid(0, 1))->element, DEV_ELEMENT_TILE_CTRL);
+    EXPECT_EQ(d.find_block(d.lane_gid(0, 1, 3))->name, "IO_LANE_X1_Y6_L3");
+    EXPECT_EQ(d.find_block(d.lane_gid(0, 1, 3))->element, DEV_ELEMENT_IO_LANE);
     const sim::block& pll = *d.find_block(d.pll_gid(0, 1));
     ASSERT_EQ(pll.children.size(), 2u);
     EXPECT_EQ(d.find_block(pll.children[0])->element, sim::gen6_pll_refclk_select_element);

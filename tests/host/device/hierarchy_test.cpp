@@ -63,7 +63,10 @@ TEST_F(Hierarchy, ChildrenInOrderByFirstChildAndNextSibling)
         GIDS children;
     };
     const CASE cases[] = {
-        {"a site", d.site_gid(0, 1), {d.refclk_gid(0, 1), d.pll_gid(0, 1), d.bank_gid(0, 1, 0), d.bank_gid(0, 1, 1)}},
+        {"a site",
+         d.site_gid(0, 1),
+         {d.refclk_gid(0, 1), d.pll_gid(0, 1), d.bank_gid(0, 1, 0), d.bank_gid(0, 1, 1), d.io_element_gid(0, 1),
+          d.tile_ctrl_gid(0, 1), d.lane_gid(0, 1, 0), d.lane_gid(0, 1, 1), d.lane_gid(0, 1, 2), d.lane_gid(0, 1, 3)}},
         {"a bank", d.bank_gid(0, 0, 1), {d.cluster_gid(0, 0, 2), d.cluster_gid(0, 0, 3)}},
         {"a cluster",
          d.cluster_gid(0, 0, 1),

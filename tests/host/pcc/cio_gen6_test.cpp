@@ -53,7 +53,9 @@ TEST_F(CioGen6, EveryBankClusterPadAndBufferOfTheDeviceGetsItsLocation)
     EXPECT_EQ(count(device, "IO_PAD"), 32u);
     EXPECT_EQ(count(device, "IO_IBUF"), 32u);
     EXPECT_EQ(count(device, "IO_OBUF"), 32u);
-    EXPECT_EQ(device.locations().size(), 4u + 16 + 3 * 32);
+    // And one I/O element per site, below every cluster of its site.
+    EXPECT_EQ(count(device, "DIFF_IO_PAD"), 4u);
+    EXPECT_EQ(device.locations().size(), 4u + 16 + 3 * 32 + 4);
     EXPECT_EQ(sim::journal().events_of("module"),
               (std::vector<std::string>{"CIO_GEN6 create_device: 4 banks, 16 clusters, 32 pads, 64 buffers",
                                         "CIO_GEN6 create_design: 0 I/O cells in 0 clusters"}));
@@ -74,7 +76,7 @@ TEST_F(CioGen6, EveryBankClusterPadAndBufferOfTheDeviceGetsItsLocation)
                 EXPECT_EQ(bank->type(), FPP_SYMBOL("IO_BANK"));
                 EXPECT_EQ(cluster->parents(), std::vector<FPP_LOCATION*>{bank});
 
-                std::set<unsigned> expected, children;
+                std::set<unsigned> expected{gen6.io_element_gid(column, site)}, children;
                 for (unsigned pad = 0; pad < 2; ++pad) {
                     const sim::gen6_pin pin{k, pad};
                     expected.insert({gen6.pad_gid(column, site, pin), gen6.ibuf_gid(column, site, pin),

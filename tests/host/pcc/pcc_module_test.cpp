@@ -269,11 +269,12 @@ TEST_F(PccModuleOnDevice, ALocationWithAGivenTypeOrOfNoBlock)
 TEST_F(PccModuleOnDevice, RecursiveLocationsFollowTheBlockHierarchy)
 {
     // The site and everything below it: the reference clock, the PLL and its two parts, the bank,
-    // two clusters, and per cluster a pad with its input and output buffer.
+    // two clusters, and per cluster a pad with its input and output buffer; the I/O element, the
+    // tile controller and four lanes.
     FPP_LOCATION* site = m_module.create_location_recursively(m_gen6.site_gid(0, 0));
     ASSERT_NE(site, nullptr);
-    EXPECT_EQ(m_device.locations().size(), 1u + 1 + 1 + 2 + 1 + 2 + 2 * 3);
-    EXPECT_EQ(site->children().size(), 3u);   // reference clock, PLL, bank
+    EXPECT_EQ(m_device.locations().size(), 1u + 1 + 1 + 2 + 1 + 2 + 2 * 3 + 6);
+    EXPECT_EQ(site->children().size(), 9u);   // reference clock, PLL, bank, I/O element, tile controller, lanes
 
     FPP_LOCATION* pll_location = m_device.get_location_by_payload(pll());
     ASSERT_NE(pll_location, nullptr);
@@ -290,7 +291,7 @@ TEST_F(PccModuleOnDevice, RecursiveLocationsFollowTheBlockHierarchy)
 
     // Asked again, the block keeps its location and nothing new is made.
     EXPECT_EQ(m_module.create_location_recursively(pll()), pll_location);
-    EXPECT_EQ(m_device.locations().size(), 14u);
+    EXPECT_EQ(m_device.locations().size(), 20u);
 }
 
 TEST_F(PccModuleOnDevice, ARecursiveWalkReusesLocationsMadeBefore)

@@ -1,0 +1,27 @@
+// The memory-interface modules of generation-6 and generation-8 devices, as far as the
+// reference-clock module relies on them: their side of the device model.
+//
+// is_required: the netlist (hierarchical walk) holds a 12-pin I/O lane or a tile-controller atom.
+// create_device, for every tile-controller block (element kind TILE_CTRL) of the die whose site
+// (its parent block) holds an I/O PLL with a location:
+// - a "TILE_CTRL" location for the block with the port nodes "CLK0_IN" and "CLKS_OUT0" to
+//   "CLKS_OUT3"; the PLL location's node of output 14862[0] (made when it has none) feeds CLK0_IN;
+// - an "IO_LANE" location for each lane block of the site (kinds IO_LANE and IO_LANE_3V, in child
+//   order), with the node "CLKS_IN" fed by CLKS_OUT<j> of lane j; a lane of kind IO_LANE_3V carries
+//   the constant resource "LANE_3V"; lane j of L lanes is the parent of the site's I/O cluster
+//   locations k (counted over the site) of n with k * L / n == j;
+// - above each pair of lanes 2m, 2m + 1 a "DQ_GRP" location "<site>_DQ_X18_<m>" with the constant
+//   resource "DQ_X18".
+// The constructor interns the symbols above and "EMIF_GROUP" and "WIREDECK_GROUP". Every other
+// stage is the default. The module journals what it made (category "module").
+#pragma once
+
+class PCC_MODULE;
+
+namespace EMIF {
+
+// New memory-interface modules ("EMIF_GEN6", "EMIF_GEN8"); every call makes another.
+PCC_MODULE* create_emif_gen6_module();
+PCC_MODULE* create_emif_gen8_module();
+
+} // namespace EMIF

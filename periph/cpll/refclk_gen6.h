@@ -1,0 +1,228 @@
+// The periphery placement module of the reference-clock inputs ("refclk") of I/O PLLs on
+// generation-6 devices, and on generation-7 families with IO48 and IO96 tiles.
+//
+// Its device stage gives the placer the reference-clock sites of the device: the sites (blocks of
+// the kinds 1391, 1393, 1838, 1840, 1394) grouped into columns (rows on families 28 and 29), one
+// "REFCLK_INPUT" location per site with its ports and five routing wires, the site's pairing with
+// its I/O PLL ("<pll>~REFCLK_IOPLL_GROUP", REFCLK_PLL_GROUP), the clock-pin clusters bonded to it
+// ("REFCLK_INPUT_PIN"), the "REFCLK_GROUP_x<k>" locations over every run of k neighbouring sites
+// of a column when the design has memory-interface lanes or tile controllers, the links between
+// neighbouring sites and the cascade routing from each PLL to the sites a cascade can use. The
+// location index (REFCLK_LOC_INFO) keeps what the later stages ask of it.
+//
+// The stages run inside the profiling bin "REFCLK_INPUT_GEN6::<stage>" (tag "CPLL"), create_device
+// and is_required outside any. With level-2 debug text on, create_device says for every site its
+// column, place, pair, parity, zipper side, PLL and bonded clusters.
+//
+// Assumes: the I/O module has made the I/O cluster, pad and I/O element locations and the I/O PLL
+// module the I/O PLL locations (with "IO_TILE_LOCK_ID" and the reference-clock input nodes fed
+// from I/O clusters) before create_device; the memory-interface module has made the I/O lane and
+// tile-controller locations with their clock routing when the netlist has lanes or tile
+// controllers; the place, hierarchy and pad information and the device model are given.
+// Checks: the internal errors of each operation, tag "CPLL", source periph/cpll/refclk_gen6.
+//
+// At most one module made by CPLL::create_refclk_input_gen6_module exists at a time.
+#pragma once
+
+#include "refclk_loc_info.h"
+
+#include <fpp/fpp_symbol.h>
+#include <pcc/pcc_module.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDB_ATOM_NODE;
+class FPP_CELL;
+class FPP_LOCATION;
+
+// The kind of reference-clock network a reference-clock atom belongs to.
+enum REFCLK_TYPE : int32_t {
+    REFCLK_TYPE_EMIF_BALANCED = 1,   // its PLL drives a tile controller: a memory interface's balanced network
+    REFCLK_TYPE_PLL_CASCADING = 2,   // any other PLL: a cascade or a plain reference clock
+};
+
+// One reference-clock site of the device: the gids of its reference-clock element, its I/O PLL and
+// its I/O elements (in child order), and its place block's coordinates.
+struct REFCLK_GID_DATA {
+    uint32_t refclk_gid = 0;
+    uint32_t pll_gid = 0;
+    std::vector<uint32_t> io_gids{};
+    uint16_t x = 0;
+    uint16_t y = 0;
+};
+
+// One reference-clock network built after placement: its atoms one per tile in tile order, its
+// kind and the location indices of its first and last tile, of the driving clock pin's tile and
+// of the pin within it.
+struct REFCLK_NETWORK {
+    std::vector<int> refclk_atom_ids{};
+    REFCLK_TYPE type = REFCLK_TYPE(0);
+    int start_index = -1;
+    int end_index = -1;
+    int driver_index = -1;
+    int pin_index = -1;
+    bool upstream_at_start = false;
+};
+
+class REFCLK_INPUT_GEN6 : public PCC_MODULE {
+public:
+    // Interns the module's placer symbols and tells the translator the placer type of
+    // reference-clock elements (REFCLK_INPUT), the symbol of their clock output (CLKOUT) and the
+    // description of REFCLK_GROUP ("I/O PLL reference clock network").
+    REFCLK_INPUT_GEN6();
+    // Clears CPLL::s_refclk_input_gen6; deletes the index and any networks still held.
+    ~REFCLK_INPUT_GEN6() override;
+
+    // "REFCLK_INPUT_GEN6".
+    const std::string& name() const override;
+
+    // ---- Stages ----
+    // True at the first atom (hierarchical walk) that is a reference-clock atom or an I/O PLL for
+    // which is_emif_pll_without_refclk_input or is_pll_cascade_src_without_refclk_input holds.
+    bool is_required() override;
+    // Rebuilds the device model's reference-clock part and the index from scratch; true.
+    bool create_device() override;
+    bool create_design() override;
+    // Empties the per-design lists and maps and deletes the networks; the cascade maps, the
+    // networks-built and rewired marks, the columns and the index stay.
+    bool cleanup_design() override;
+    bool pre_placement_legality_checks() override;
+    // Sets the override's flag for a failed link reported for a REFCLK_GROUP cell; gives no
+    // message. Checks: "REFCLK_GROUP != FPP_NULL".
+    void user_error(const FPP_FAILED_CONSTRAINT& constraint, FPP_MSG_OVERRIDE& override_message) override;
+
+    // ---- Netlist predicates ----
+    // A memory-interface PLL without a reference-clock atom: it drives a tile controller from
+    // output 4359[0], its input 14261[0] is undriven, and the driver of 14272[0] is neither a
+    // reference-clock atom nor a clock buffer (none counts as neither).
+    // Checks: "pll_atom", "pll_atom->is_iopll()".
+    bool is_emif_pll_without_refclk_input(CDB_ATOM_NODE* pll_atom);
+    // The downstream PLL of a cascade fed straight from the upstream PLL: its input 14272[0] exists,
+    // is driven from an output 14863 (a cascade output) of an I/O PLL, not by a reference-clock atom.
+    // Checks: "pll_atom", "pll_atom->is_iopll()".
+    bool is_pll_cascade_src_without_refclk_input(CDB_ATOM_NODE* pll_atom);
+    // The atom of an id, from the flow environment's netlist; no check of its own.
+    CDB_ATOM_NODE* get_atom(int id);
+
+    // ---- Device model, in the order create_device runs it ----
+    // One record per site, appended to out: site kinds 1391, 1393, 1838, 1840, 1394 in this order,
+    // each kind's gids in the place information's order. A site lacking its reference-clock
+    // element or its I/O PLL makes no record (a level-2 debug line says so): its fields start
+    // afresh at every site, so no site takes another's.
+    // Checks: "block" (a site without place block), "dev_element != DEV_ELEMENT_INVALID".
+    void cache_refclk_and_pll_gids(std::vector<REFCLK_GID_DATA>& out) const;
+    // Each record into its column: keyed by y on families 28 and 29, by x otherwise.
+    void insert_refclk_gid_data_into_columns(const std::vector<REFCLK_GID_DATA>& records);
+    // Families 28 and 29: each row by x, then the row's swaps of neighbours (base device 590: 0-1
+    // and 2-3; 12 sites: 0-1, 2-3, 4-5, and 6-7 past the first row; 6 sites: 0-1 past the first row;
+    // 8 sites: 0-1, 2-3; 4 sites: none). Other families: each column by y. Records of equal keys
+    // keep the order they came in, so every run orders them alike.
+    // Checks: "locations_list.empty() || locations_list.size() == 4 || locations_list.size() == 6
+    // || locations_list.size() == 8 || locations_list.size() == 12".
+    void sort_refclk_gids_within_column();
+    // Per record: the REFCLK_INPUT location, its ports IN1..IN3, OUT1..OUT3, CLKOUT, UP, DOWN, five
+    // wires W0, W1, W2, W3, N and their fourteen edges; the PLL-pair location; REF_CLKIN fed from
+    // IO_CLKOUT of every bonded clock-pin cluster (REFCLK_INPUT_PIN on each); the PLL's
+    // IO_TILE_LOCK_ID shared with the site and its bonded clusters; the index entries and the pads
+    // of the site.
+    // Checks: "BONDED_IO_PAD != FPP_NULL", "IO_TILE_LOCK_ID != FPP_NULL", "IO_PAD != FPP_NULL",
+    // "pll_loc", "rclk_in_rr", "fanin_loc && fanin_loc->type() == IO_CLUSTER", "pad_loc",
+    // "pll_resource".
+    void create_refclk_locations_and_routing_nodes();
+    // With a 12-pin lane or tile-controller atom in the netlist: per column, for every window size
+    // k and start s, "REFCLK_GROUP_x<k>" over the window's sites and bonded clusters, NUM_TILES k,
+    // REFCLK2LANE to the lanes of the window's PLLs. With "emif_allow_placement_in_3v_tiles" off, a
+    // window with a LANE_3V lane is skipped with its debug lines.
+    // Checks: "LANE_3V != FPP_NULL", "index < max_tiles", "refclk_grp_loc", those of
+    // get_lane_locs_from_pll_loc.
+    void create_refclk_group_locs();
+    // b.DOWN -> a.UP and the W3, W2, W1 wires both ways between neighbours a, b of each column.
+    // Checks: "up && down".
+    void create_connections_to_adjacent_refclk_locs();
+    // Every PLL's cascade output to W3 and W2 of its site, N to the PLL's cascade input, and the
+    // cascade output to input 774 of the PLLs of the same column at most 5 sites away (on families
+    // 28 and 29 not in the same IO96 bank and at most 2 pairs away).
+    // Checks: "downstream_pll_location != NULL", "refclk_in_rr != NULL".
+    void create_connections_to_pll_locs();
+
+    // ---- Device queries ----
+    // The four I/O lanes the PLL clocks: its 14862[0] node reaches one tile controller at CLK0_IN,
+    // whose CLKS_OUT0..3 each reach one lane at CLKS_IN. Checks: the symbol checks
+    // "<S> != FPP_NULL" of TILE_CTRL, IO_LANE, CLK0_IN, CLKS_OUT0..3, CLKS_IN;
+    // "pll_loc && pll_loc->type()==t.symbol(DEV_ELEMENT_IOPLL)", "dst_locs.size()==1".
+    void get_lane_locs_from_pll_loc(std::vector<FPP_LOCATION*>& lanes, FPP_LOCATION* pll_loc);
+    // The site a pad cell's constraint points at: its fixed location's site, else the first site
+    // whose first bonded cluster lies in one of its boxes, else null.
+    // Checks: "IO_PAD != FPP_NULL", "IO_LANE != FPP_NULL", "pad->type() == IO_PAD".
+    FPP_LOCATION* get_refclk_input_loc_from_constrained_pad(FPP_CELL* pad_cell) const;
+    // The place of a clock-pin cluster's site in its column and the pin number of its first pad
+    // (the first number of "P<n>X<x>Y<y>", taken modulo 48: the pads of an IO96 block count over
+    // both tiles); tile 0 and pin -1 for no cluster.
+    // Checks: "IO_PAD != FPP_NULL", "pad_loc", "pad", "refclk_loc", and a pad name that does not
+    // read as "P<n>X<x>Y<y>" ("Unable to read the pin index of pad <name>").
+    void get_clkio_tile_and_pin_index(int* tile_index, int* pin_index, FPP_LOCATION* clkio_loc);
+    // Another site in the same IO96 block (element kind 2967), in column order; null when none.
+    FPP_LOCATION* find_opposite_refclk_location(FPP_LOCATION* refclk_loc);
+
+    // ---- What the device stage built ----
+    const REFCLK_LOC_INFO& refclk_loc_info() const { return *m_refclk_loc_info; }
+    const std::map<uint16_t, std::vector<REFCLK_GID_DATA>>& refclk_gid_columns() const
+    {
+        return m_refclk_gid_columns;
+    }
+
+protected:
+    // The block hierarchy of the die (the module's own, else the place information's).
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy() const;
+    // Families 28 and 29: rows of sites keyed by y.
+    bool keyed_by_rows() const;
+    // One level-2 debug line per site of the index.
+    void debug_sites() const;
+
+    std::unique_ptr<REFCLK_LOC_INFO> m_refclk_loc_info;
+    std::map<uint16_t, std::vector<REFCLK_GID_DATA>> m_refclk_gid_columns;
+    std::vector<int> m_plls_needing_refclk_atom;
+    std::map<int, REFCLK_TYPE> m_refclk_atom_types;
+    std::multimap<int, int> m_ibuf_to_refclk_atoms;
+    std::map<int, int> m_upstream_pll_to_downstream_pll_map;
+    std::map<int, int> m_refclk_to_cascade_src_pll;
+    std::vector<std::unique_ptr<REFCLK_NETWORK>> m_refclk_networks;
+    bool m_refclk_networks_built = false;
+    int m_previously_rewired = 2;
+
+    FPP_SYMBOL m_sym_type;
+    FPP_SYMBOL m_sym_io_cluster;
+    FPP_SYMBOL m_sym_refclk_group;
+    FPP_SYMBOL m_sym_refclk2lane;
+    FPP_SYMBOL m_sym_num_tiles;
+    FPP_SYMBOL m_sym_refclk_input_pin;
+    FPP_SYMBOL m_sym_refclk_input;
+    FPP_SYMBOL m_sym_refclk_pll_group;
+    FPP_SYMBOL m_sym_in1, m_sym_in2, m_sym_in3;
+    FPP_SYMBOL m_sym_out1, m_sym_out2, m_sym_out3;
+    FPP_SYMBOL m_sym_up, m_sym_down;
+    FPP_SYMBOL m_sym_clkout;
+    FPP_SYMBOL m_sym_ref_clkin;
+    FPP_SYMBOL m_sym_io_clkout;
+    FPP_SYMBOL m_sym_w0, m_sym_w1, m_sym_w2, m_sym_w3;
+    FPP_SYMBOL m_sym_n;
+    FPP_SYMBOL m_sym_pll_cascade_in;
+};
+
+namespace CPLL {
+
+// The module made by create_refclk_input_gen6_module, null when there is none. The library's own.
+extern __attribute__((visibility("hidden"))) REFCLK_INPUT_GEN6* s_refclk_input_gen6;
+// Settings read when the library loads.
+extern __attribute__((visibility("hidden"))) bool s_cpll_force_disable_refclk_network_previously_rewired;
+extern __attribute__((visibility("hidden"))) bool s_cpll_enable_emif_refclk_sharing;
+
+// A new reference-clock module; the caller hands it to the placement environment, which owns it.
+// Checks: no module of this factory exists ("s_refclk_input_gen6 == NULL").
+PCC_MODULE* create_refclk_input_gen6_module();
+
+} // namespace CPLL

@@ -6,6 +6,7 @@
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
+#include <dev/dev_device.h>
 #include <fpp/fpp_placer.h>
 #include <fpp/fpp_route.h>
 #include <msg/msg.h>
@@ -28,10 +29,14 @@ class run_scope {
 public:
     explicit run_scope(CDB_ATOM_NETLIST* netlist, const placement_options& options)
         : m_exceptions(std::uncaught_exceptions()), m_netlist(PFLOW_ENV::get()->get_atom_netlist()),
+          m_part(PFLOW_ENV::get()->get_chip()->get_part_enum()),
           m_require_all(PCC_ENV::get()->is_all_modules_required()),
           m_relaxed(PCC_ENV::get()->is_relaxed_tile_count_default())
     {
         PFLOW_ENV::get()->set_atom_netlist(netlist);
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        PFLOW_ENV::get()->get_chip()->set_part_enum(device ? device->get_basic_info()->get_part_enum()
+                                                           : DEV_PART_INVALID);
         PCC_ENV::get()->set_all_modules_required(options.require_all_modules);
         PCC_ENV::get()->set_relaxed_tile_count_default(options.relaxed_tile_count_default);
     }
@@ -40,6 +45,7 @@ public:
         if (std::uncaught_exceptions() > m_exceptions)
             PCC_ENV::get()->clear();
         PFLOW_ENV::get()->set_atom_netlist(m_netlist);
+        PFLOW_ENV::get()->get_chip()->set_part_enum(m_part);
         PCC_ENV::get()->set_all_modules_required(m_require_all);
         PCC_ENV::get()->set_relaxed_tile_count_default(m_relaxed);
     }
@@ -49,6 +55,7 @@ public:
 private:
     int m_exceptions;
     CDB_ATOM_NETLIST* m_netlist;
+    DEV_PART_ENUM m_part;
     bool m_require_all;
     bool m_relaxed;
 };

@@ -1,6 +1,7 @@
 #include "sim/placement_run.h"
 
 #include "sim/atom_legality_run.h"
+#include "sim/core_clock_cells.h"
 #include "sim/journal.h"
 
 #include <amm/amm_atom_mod_utility.h>
@@ -115,7 +116,8 @@ T* find_by_name(const std::vector<T*>& objects, const std::string& name)
 }
 
 bool apply_scripted_placement(const std::vector<std::pair<std::string, std::string>>& script, FPP_DEVICE& device,
-                              FPP_DESIGN& design, placement_result& result)
+                              FPP_DESIGN& design, const std::vector<FPP_CELL*>& tie_off_cells,
+                              placement_result& result)
 {
     for (const auto& [cell_name, location_name] : script) {
         FPP_CELL* cell = find_by_name(design.cells(), cell_name);
@@ -130,6 +132,8 @@ bool apply_scripted_placement(const std::vector<std::pair<std::string, std::stri
         cell->set_location(location);
         journal().note("placement", "\"" + cell_name + "\" -> \"" + location_name + "\"");
     }
+    // The core's own cells need no script.
+    place_tie_off_cells(tie_off_cells, device);
     for (const FPP_LINK* link : fpp_route_placed_links(design))
         journal().note("placement", "link " + std::to_string(link->id()) + " not routed");
     result.placed = true;
@@ -256,6 +260,7 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "alter_device", &PCC_MODULE::alter_device, result) ||
             !run_stage(active, "validate_device", &PCC_MODULE::validate_device, result))
             return;
+        add_core_clock_network(*result.device);
         apply_location_constraints(options.location_constraints, netlist, *result.device, constraints, result);
 
         result.design = std::make_unique<FPP_DESIGN>();
@@ -267,9 +272,11 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "validate_design", &PCC_MODULE::validate_design, result) ||
             !run_stage(active, "pre_placement_legality_checks", &PCC_MODULE::pre_placement_legality_checks, result))
             return;
+        const std::vector<FPP_CELL*> tie_off_cells = add_tie_off_cells(netlist, *result.design);
 
         if (options.scripted_placement) {
-            if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, result))
+            if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, tie_off_cells,
+                                          result))
                 return;
         } else if (!run_placer(active, *result.device, *result.design, constraints, result)) {
             return;

@@ -1,5 +1,7 @@
 #include "placement.h"
 
+#include "tie_off.h"
+
 #include <cio/cio_gen6.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
@@ -198,9 +200,21 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
         ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
     } plugins_scope;
     // The I/O module first: the PLL module's device model hangs off the I/O locations.
+    // The tie-off module goes with the generation-8 module (the roster's later step on devices
+    // with IO96 tiles).
+    MODULE_FACTORY lcell_factory = nullptr;
+    if (gen8) {
+        lcell_factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL19create_lcell_moduleEv"));
+        if (lcell_factory == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_lcell_module\n");
+            return false;
+        }
+    }
     PCC_ENV* env = PCC_ENV::get();
     env->register_module(CIO::create_gen6_module());
     env->register_module(factory());
+    if (lcell_factory != nullptr)
+        env->register_module(lcell_factory());
 
     sim::placement_options options;
     if (!design.placement.empty())
@@ -227,6 +241,7 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             for (const CCLK_PROMOTION_RULE* rule : sim::promotion_rules())
                 std::printf("    %s\n", sim::describe_promotion_rule(*rule).c_str());
         }
+        print_tie_off_cells(result, *design.netlist.top(), device);
     }
     // Said also with --quiet: the placement went on without them.
     for (const std::string& ignored : result.ignored_location_constraints)

@@ -11,7 +11,8 @@
 namespace hostsim {
 
 // Registers the modules of the device's family (the I/O module, then the plug-in's I/O PLL
-// module made through clockseat's exported factory), runs the placement run and prints it.
+// module made through clockseat's exported factory, and with the generation-8 module the tie-off
+// module), runs the placement run and prints it.
 // A family without a module list here is said and skipped; false when the plug-in lacks its
 // factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
 // out_dir is given).

@@ -126,7 +126,7 @@ void split_bench::place_and_route(CDB_ATOM_NODE* pll, const std::string& site)
 sim::gen8_params lcell_rows(int origin_x, int origin_y)
 {
     sim::gen8_params p;
-    p.rows = {2, 2};
+    p.rows = {4, 4};
     p.clock_network = {.origin_x = origin_x, .origin_y = origin_y, .sector_width = 20, .sector_height = 20};
     return p;
 }

@@ -78,6 +78,6 @@ private:
     FPP_LOCATION* m_lut_site = nullptr;
 };
 
-// One row (y 10) and a second row (y 30) of one IO96 block each (sites at x 10, 20 and the fabric
-// site at x 10), sectors of 20 x 20 from (origin_x, origin_y).
+// Two rows (y 10 and 30) of two IO96 blocks each (sites at x 10, 20 and the fabric site at x 10;
+// at x 30, 40 and 30), sectors of 20 x 20 from (origin_x, origin_y).
 sim::gen8_params lcell_rows(int origin_x, int origin_y);

@@ -100,7 +100,7 @@ TEST(Gen8ClockNetwork, EachDprioPinIsFedByTheTapsOfItsSectorOnly)
 
 TEST(Gen8ClockNetwork, AShortestRouteFromALookUpTablePassesOneTapItsPllsSector)
 {
-    const sim::gen8_device d(l_rows({4, 2}));
+    const sim::gen8_device d(l_rows({4, 4}));
     const uint32_t lut_out =
         d.port_re(d.lut_site_gids().back(), sim::port_direction::output, DB_OPORT_COMBOUT, 0);
     const auto paths = l_paths_from(d, lut_out);
@@ -122,18 +122,21 @@ TEST(Gen8ClockNetwork, TheOriginNumbersTheSectorsAndMayMakeThemNegative)
     const struct {
         const char* what;
         sim::gen8_clock_network network;
-        std::vector<SECTOR> sectors;   // row 0 (y 10), then row 1 (y 30); x 10 and 20 of one block
+        std::vector<SECTOR> sectors;   // row 0 (y 10), then row 1 (y 30); sites at x 10, 20, 30, 40
     } cases[] = {
-        // (10 + 50) / 20 = 3 for x 10 and (20 + 50) / 20 = 3 for x 20; (10 + 10) / 20 = 1, (30 + 10) / 20 = 2.
-        {"sectors (3, 1) and (3, 2)", {.origin_x = -50, .origin_y = -10, .sector_width = 20, .sector_height = 20},
-         {{3, 1}, {3, 2}}},
-        // (10 - 100) / 20 = -4.5, down to -5; (20 - 100) / 20 = -4; (30 - 100) / 20 = -3.5, down to -4.
+        // x: (10 + 50) / 20 = 3, (20 + 50) / 20 = 3, (30 + 50) / 20 = 4, (40 + 50) / 20 = 4;
+        // y: (10 + 10) / 20 = 1, (30 + 10) / 20 = 2.
+        {"sectors (3, 1) and (3, 2) among others",
+         {.origin_x = -50, .origin_y = -10, .sector_width = 20, .sector_height = 20},
+         {{3, 1}, {4, 1}, {3, 2}, {4, 2}}},
+        // x: (10 - 100) / 20 = -4.5, down to -5; (20 - 100) / 20 = -4; (30 - 100) / 20 = -3.5, down
+        // to -4; (40 - 100) / 20 = -3. y: -5 and -4 likewise.
         {"negative sectors", {.origin_x = 100, .origin_y = 100, .sector_width = 20, .sector_height = 20},
-         {{-5, -5}, {-4, -5}, {-5, -4}, {-4, -4}}},
+         {{-5, -5}, {-4, -5}, {-3, -5}, {-5, -4}, {-4, -4}, {-3, -4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const sim::gen8_device d(l_rows({2, 2}, c.network));
+        const sim::gen8_device d(l_rows({4, 4}, c.network));
         EXPECT_EQ(d.clock_sectors_made(), c.sectors);
         for (const SECTOR& s : c.sectors) {
             const sim::block* tap = d.find_block(d.spine_tap_gid(s));

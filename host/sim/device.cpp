@@ -103,6 +103,9 @@ uint32_t device::add_port_re(uint32_t block_gid, port_direction direction, uint3
     const uint32_t gid = add_wire(element, std::move(name));
     routing_element& re = *lookup_re(gid);
     re.port = {block_gid, direction, port_type, index};
+    re.owner = block_gid;
+    re.x = b->x;
+    re.y = b->y;
     lookup_block(block_gid)->port_res.push_back(gid);
     return gid;
 }
@@ -135,6 +138,34 @@ void device::connect(uint32_t from, uint32_t to)
         l_refuse("edge " + source->name + " -> " + sink->name + " twice");
     source->fanout.push_back(to);
     sink->fanin.push_back(from);
+}
+
+void device::place_re(uint32_t re_gid, uint32_t block_gid)
+{
+    routing_element* re = lookup_re(re_gid);
+    const block* b = lookup_block(block_gid);
+    if (re == nullptr || b == nullptr)
+        l_refuse("placing " + std::to_string(re_gid) + " in " + std::to_string(block_gid) + ": no such RE or block");
+    if (re->port.block != no_gid)
+        l_refuse("RE \"" + re->name + "\" is a port of its own block");
+    re->owner = block_gid;
+    re->x = b->x;
+    re->y = b->y;
+}
+
+void device::set_re_coordinates(uint32_t re_gid, uint16_t x, uint16_t y)
+{
+    routing_element* re = lookup_re(re_gid);
+    if (re == nullptr)
+        l_refuse("coordinates of the unknown RE " + std::to_string(re_gid));
+    re->x = x;
+    re->y = y;
+}
+
+std::pair<int, int> clock_sector_grid::sector_of(int x, int y) const
+{
+    const auto floor_div = [](long long v, long long d) { return static_cast<int>(v >= 0 ? v / d : -((-v + d - 1) / d)); };
+    return {floor_div(static_cast<long long>(x) - origin_x, width), floor_div(static_cast<long long>(y) - origin_y, height)};
 }
 
 void device::set_blc_port(uint32_t re_gid, std::string port)
@@ -375,10 +406,17 @@ bool check_device(const device& d, std::string* why)
                 return l_fail(why, what + " is a pin that the implementation of \"" + b->name + "\" does not have");
             if (d.port_re(b->gid, re.port.direction, re.port.port_type, re.port.index) != re.gid)
                 return l_fail(why, what + " shares its pin of \"" + b->name + "\" with another RE");
+            if (re.owner != b->gid)
+                return l_fail(why, what + " is a port of \"" + b->name + "\" but lies in another block");
         } else if (!re.blc_port.empty()) {
             return l_fail(why, what + " has a block-level port name but is no block port");
+        } else if (re.owner != no_gid && d.find_block(re.owner) == nullptr) {
+            return l_fail(why, what + " lies in the unknown block " + std::to_string(re.owner));
         }
     }
+
+    if (d.clock_sectors && (d.clock_sectors->width == 0 || d.clock_sectors->height == 0))
+        return l_fail(why, "the clock sectors have no size");
 
     for (size_t i = 0; i < d.pads().size(); ++i) {
         const pad& p = d.pads()[i];

@@ -107,6 +107,22 @@ struct routing_element {
     // The block-level port name the routing information knows a block port pin by
     // (DYGR_ROUTE_INFO::get_blc_identifiers); "" when it has none.
     std::string blc_port;
+    // The place block the RE lies in (DYGR_ROUTE_INFO::get_blc_place_block_gid): a port RE's
+    // block, or the block a wire was placed in (place_re); no_gid for a wire placed nowhere.
+    uint32_t owner = no_gid;
+    // Device coordinates: a port RE's block's, a placed wire's block's, else (0, 0) unless set.
+    uint16_t x = 0, y = 0;
+};
+
+// How the device's clock network is cut into clock sectors (CLK::BLOCK_DB): sector (i, j) holds
+// the device coordinates origin_x + i * width .. origin_x + (i + 1) * width - 1 (likewise in y),
+// so every coordinate lies in one sector and sectors left of or below the origin are negative.
+struct clock_sector_grid {
+    int origin_x = 0, origin_y = 0;
+    unsigned width = 1, height = 1;
+
+    // The sector of a device coordinate (floor division).
+    std::pair<int, int> sector_of(int x, int y) const;
 };
 
 // Pad data of a pad block: its name (string data 6) and bool data by id. A bool id without an
@@ -162,6 +178,9 @@ public:
     device& operator=(const device&) = default;
 
     device_facts facts;
+    // The clock sectors of the device's clock network; none: the device has no clock block
+    // database (CLK::obtain_block_db answers null).
+    std::optional<clock_sector_grid> clock_sectors;
 
     // Building.
     int add_implementation(implementation impl);
@@ -174,6 +193,10 @@ public:
     uint32_t add_wire(DEV_ELEMENT_ENUM element, std::string name = {});
     // The edge from -> to; an edge made twice is refused.
     void connect(uint32_t from, uint32_t to);
+    // Puts a wire in a place block: its owner and its coordinates become the block's. A port RE
+    // (which lies in its own block) and an unknown block are refused.
+    void place_re(uint32_t re_gid, uint32_t block_gid);
+    void set_re_coordinates(uint32_t re_gid, uint16_t x, uint16_t y);
     // The block-level port name of a block port pin's RE; an RE that is no block port, or an
     // empty name, is refused.
     void set_blc_port(uint32_t re_gid, std::string port);
@@ -263,5 +286,10 @@ void release_segment_utilities();
 // with PDB active.
 void set_place_info_flavour(int flavour);
 void deactivate_place_info();
+
+// The form of every die's routing graph (DYGR_ROUTE_INFO::is_udm_form): the graph's own form
+// (false, as the process starts) or the unified device model's, whose routing elements are
+// DYGR_ROUTE_ELEMENT_UDM_TG. Both give the same coordinates.
+void set_route_graph_udm_form(bool udm);
 
 } // namespace sim

@@ -104,6 +104,12 @@ CDB_ATOM_ITERM* netlist_builder::tie_off(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE
     return iterm;
 }
 
+void netlist_builder::remove_input(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index)
+{
+    l_require(atom != nullptr, "atom != nullptr", __LINE__);
+    cdb_remove_input_term(atom, port, index);
+}
+
 void netlist_builder::set_hidden(CDB_ATOM_NODE* atom, bool hidden)
 {
     l_require(atom != nullptr, "atom != nullptr", __LINE__);

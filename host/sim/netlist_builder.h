@@ -83,6 +83,8 @@ public:
                             DB_INPUT_PORT_TYPE iport, uint16_t iindex);
     // Ties the atom's input (added when it lacks it) to a constant, or unties it.
     CDB_ATOM_ITERM* tie_off(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index, CDB_TIE_OFF tie);
+    // Takes the atom's input terminal away (an atom made without one: cdb_remove_input_term).
+    void remove_input(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index);
     void set_hidden(CDB_ATOM_NODE* atom, bool hidden = true);
 
     // Sets a parameter from text (sim::parameters_set_text): false with the reason, nothing

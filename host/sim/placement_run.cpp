@@ -1,11 +1,13 @@
 #include "sim/placement_run.h"
 
 #include "sim/atom_legality_run.h"
+#include "sim/core_clock_cells.h"
 #include "sim/journal.h"
 
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
+#include <dev/dev_device.h>
 #include <fpp/fpp_placer.h>
 #include <fpp/fpp_route.h>
 #include <msg/msg.h>
@@ -31,10 +33,14 @@ class run_scope {
 public:
     explicit run_scope(CDB_ATOM_NETLIST* netlist, const placement_options& options)
         : m_exceptions(std::uncaught_exceptions()), m_netlist(PFLOW_ENV::get()->get_atom_netlist()),
+          m_part(PFLOW_ENV::get()->get_chip()->get_part_enum()),
           m_require_all(PCC_ENV::get()->is_all_modules_required()),
           m_relaxed(PCC_ENV::get()->is_relaxed_tile_count_default())
     {
         PFLOW_ENV::get()->set_atom_netlist(netlist);
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        PFLOW_ENV::get()->get_chip()->set_part_enum(device ? device->get_basic_info()->get_part_enum()
+                                                           : DEV_PART_INVALID);
         PCC_ENV::get()->set_all_modules_required(options.require_all_modules);
         PCC_ENV::get()->set_relaxed_tile_count_default(options.relaxed_tile_count_default);
     }
@@ -43,6 +49,7 @@ public:
         if (std::uncaught_exceptions() > m_exceptions)
             PCC_ENV::get()->clear();
         PFLOW_ENV::get()->set_atom_netlist(m_netlist);
+        PFLOW_ENV::get()->get_chip()->set_part_enum(m_part);
         PCC_ENV::get()->set_all_modules_required(m_require_all);
         PCC_ENV::get()->set_relaxed_tile_count_default(m_relaxed);
     }
@@ -52,6 +59,7 @@ public:
 private:
     int m_exceptions;
     CDB_ATOM_NETLIST* m_netlist;
+    DEV_PART_ENUM m_part;
     bool m_require_all;
     bool m_relaxed;
 };
@@ -111,7 +119,8 @@ T* find_by_name(const std::vector<T*>& objects, const std::string& name)
 }
 
 bool apply_scripted_placement(const std::vector<std::pair<std::string, std::string>>& script, FPP_DEVICE& device,
-                              FPP_DESIGN& design, placement_result& result)
+                              FPP_DESIGN& design, const std::vector<FPP_CELL*>& tie_off_cells,
+                              placement_result& result)
 {
     for (const auto& [cell_name, location_name] : script) {
         FPP_CELL* cell = find_by_name(design.cells(), cell_name);
@@ -126,6 +135,8 @@ bool apply_scripted_placement(const std::vector<std::pair<std::string, std::stri
         cell->set_location(location);
         journal().note("placement", "\"" + cell_name + "\" -> \"" + location_name + "\"");
     }
+    // The core's own cells need no script.
+    place_tie_off_cells(tie_off_cells, device);
     for (const FPP_LINK* link : fpp_route_placed_links(design))
         journal().note("placement", "link " + std::to_string(link->id()) + " not routed");
     result.placed = true;
@@ -284,6 +295,7 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "alter_device", &PCC_MODULE::alter_device, result) ||
             !run_stage(active, "validate_device", &PCC_MODULE::validate_device, result))
             return;
+        add_core_clock_network(*result.device);
         apply_location_constraints(options.location_constraints, netlist, *result.device, constraints, result);
 
         result.design = std::make_unique<FPP_DESIGN>();
@@ -297,9 +309,11 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
             !run_stage(active, "validate_design", &PCC_MODULE::validate_design, result) ||
             !run_stage(active, "pre_placement_legality_checks", &PCC_MODULE::pre_placement_legality_checks, result))
             return;
+        const std::vector<FPP_CELL*> tie_off_cells = add_tie_off_cells(netlist, *result.design);
 
         if (options.scripted_placement) {
-            if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, result))
+            if (!apply_scripted_placement(*options.scripted_placement, *result.device, *result.design, tie_off_cells,
+                                          result))
                 return;
         } else if (!run_placer(active, *result.device, *result.design, constraints, result)) {
             return;

@@ -7,11 +7,14 @@
 //   is_required (a module answering false takes no further part);
 //   netlist_read_assignments, netlist_legalize_without_design;
 //   the device model is made and handed over (set_device); create_device, alter_device,
-//   validate_device; the options' location constraints go into the location-constraint store;
+//   validate_device; the core clock network's locations and nodes (sim/core_clock_cells.h); the
+//   options' location constraints go into the location-constraint store;
 //   the design model is made and handed over (set_design); create_design, alter_design,
-//   validate_design, pre_placement_legality_checks;
-//   placement: the scripted placement when the options give one (cell name -> location name; the
-//   links are then routed as far as they go), else the placer's search (fpp/fpp_placer.h) with
+//   validate_design, pre_placement_legality_checks; the cells and links of tie-off cells
+//   (sim/core_clock_cells.h);
+//   placement: the scripted placement when the options give one (cell name -> location name;
+//   tie-off cells it leaves out go to free look-up-table sites; the links are then routed as far
+//   as they go), else the placer's search (fpp/fpp_placer.h) with
 //   the location-constraint store the modules were given. When the search fails, user_error on
 //   every module with the failed constraint and one FPP_MSG_OVERRIDE, then the override's message
 //   is posted if a module gave one, else the placer's own (an error of id

@@ -1,5 +1,7 @@
 #include "placement.h"
 
+#include "tie_off.h"
+
 #include <cio/cio_gen6.h>
 #include <cio/cio_gen9.h>
 #include <cio/cio_logical.h>
@@ -366,6 +368,16 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     struct PLUGINS_SCOPE {
         ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
     } plugins_scope;
+    // The tie-off module on devices with IO96 tiles (the roster's later step, after the
+    // reference-clock module).
+    MODULE_FACTORY lcell_factory = nullptr;
+    if (gen8) {
+        lcell_factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL19create_lcell_moduleEv"));
+        if (lcell_factory == nullptr) {
+            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_lcell_module\n");
+            return false;
+        }
+    }
     // The reference-clock module on IO48 and IO96 devices (the roster's step after the memory
     // interface); generation-9 and logical-I/O devices get none yet.
     const bool refclk = !logical && !gen9;
@@ -397,6 +409,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
         // The reference-clock module says what it made of each site in level-2 debug text.
         sim::debug_enable("CPLL", 2);
     }
+    if (lcell_factory != nullptr)
+        env->register_module(lcell_factory());
 
     sim::placement_options options;
     if (!design.placement.empty())
@@ -436,6 +450,7 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             for (const CCLK_PROMOTION_RULE* rule : sim::promotion_rules())
                 std::printf("    %s\n", sim::describe_promotion_rule(*rule).c_str());
         }
+        print_tie_off_cells(result, *design.netlist.top(), device);
     }
     // Said also with --quiet: the placement went on without them.
     for (const std::string& ignored : result.ignored_location_constraints)

@@ -16,6 +16,7 @@ namespace hostsim {
 // logical-I/O device also the I/O clusters carrying "IOPLL_REFCLK_PIN", the links and the
 // requirements. A generation-7 device with HVIO tiles (or "cpll_enable_hvio_module" on) also gets
 // the HVIO module after the I/O PLL module.
+// A device with IO96 tiles also gets the tie-off module last.
 // A family without a module list here is said and skipped; false when the plug-in lacks its
 // factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
 // out_dir is given).

@@ -2,6 +2,10 @@
 // the terminals an atom of the type is made with, as buses of one port kind and a width (indices
 // 0 to width - 1), in order. Atoms of any type may get further terminals later
 // (cdb_add_input_term, cdb_add_output_term); blackboxes and generic atoms start with none.
+//
+// An input bus may be made tied to GND: what the host makes of an input that a design leaves
+// unconnected, where a plug-in tells a tied-off input from an undriven one (the I/O PLLs' DPRIO
+// clock, 469).
 #pragma once
 
 #include <cdb/cdb_atom_node.h>
@@ -14,6 +18,7 @@
 struct CDB_ATOM_INPUT_BUS {
     DB_INPUT_PORT_TYPE port;
     uint16_t width;
+    bool tied_to_gnd = false;
 };
 
 struct CDB_ATOM_OUTPUT_BUS {

@@ -37,6 +37,9 @@ void cdb_set_atom_list(CDB_ATOM_NODE* atom, bool alternative);
 // The atom's terminal of that port kind and index, added after the others when it has none.
 CDB_ATOM_ITERM* cdb_add_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index);
 CDB_ATOM_OTERM* cdb_add_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index);
+// Takes the atom's input terminal of that port kind and index away (disconnected and out of its
+// boundary first); nothing when the atom has none. Pointers to the terminal are invalid after.
+void cdb_remove_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index);
 
 // sink is driven by source from now on, appended to source's fan-out; a sink driven by another
 // output terminal is moved, one already driven by source stays where it is.

@@ -13,6 +13,7 @@
 
 #include <cdb/cdb_atom_list.h>
 #include <cdb/cdb_atom_type.h>
+#include <cdb/cdb_traverse.h>
 #include <cdb/db_port_type.h>
 
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
     // Every terminal, catalogue terminals first (in catalogue order), then those added later.
     const std::vector<CDB_ATOM_ITERM*>& iterms() const { return m_iterms; }
     const std::vector<CDB_ATOM_OTERM*>& oterms() const { return m_oterms; }
+    // Whether some output terminal of the atom has fan-out in that mode (CDB_ATOM_OTERM::has_fanout).
+    bool has_fanout(CDB_TRAVERSE mode) const;
 
 protected:
     CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned id, HDB_INSTANCE_NAME* name);

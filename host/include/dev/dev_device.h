@@ -18,6 +18,12 @@ class DEV_DIE_INFO;
 class DEV_PAD_INFO;
 class DEV_PKG_INFO;
 class UDM_DB;
+class DEV_DEVICE;
+
+namespace CLK {
+class BLOCK_DB;
+BLOCK_DB* obtain_block_db(const DEV_DEVICE* device, bool flag);
+} // namespace CLK
 
 // Data of a device element kind.
 class DEV_ELEMENT_DESC {
@@ -73,12 +79,15 @@ public:
     std::shared_ptr<const UDM_DB> get_udm_db() const;
 
 private:
+    friend CLK::BLOCK_DB* CLK::obtain_block_db(const DEV_DEVICE* device, bool flag);
+
     const sim::device* m_model;
     std::unique_ptr<DEV_BASIC_INFO> m_basic_info;
     std::unique_ptr<DEV_PAD_INFO> m_pad_info;
     std::unique_ptr<DEV_DIE_INFO> m_die_info;
     std::unique_ptr<DEV_PKG_INFO> m_pkg_info;
     mutable std::shared_ptr<const UDM_DB> m_udm_db;
+    mutable std::unique_ptr<CLK::BLOCK_DB> m_clk_block_db;
 };
 
 class DMGR_UTILITY {

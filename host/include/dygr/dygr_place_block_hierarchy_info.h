@@ -22,6 +22,9 @@ public:
     // The enclosing block of an element kind: the nearest ancestor of that kind (the block itself
     // is not its own ancestor).
     unsigned get_ancestor_of_kind(unsigned gid, DEV_ELEMENT_ENUM element) const;
+    // The top-level block above a block: its outermost ancestor, the block itself when it has no
+    // parent.
+    unsigned get_top_level_block(unsigned gid) const;
     // Appends the child blocks of that kind of the parent to *out, in child order; with
     // recursive, every descendant of that kind, depth first in child order (a block before its
     // own children). Answers how many were appended.

@@ -18,6 +18,7 @@
 #include <dev/dev_global_id.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <string>
@@ -33,12 +34,27 @@ public:
     DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
     // Its position among the elements of its kind, in gid order.
     unsigned get_index() const { return m_index; }
+    // Its device coordinates in the routing graph's own form: two 16-bit numbers, x (0) first,
+    // then y (1).
+    uint16_t get_coord(unsigned i) const { return m_coords[i & 1u]; }
 
 private:
     friend class DYGR_ROUTE_INFO;
+    friend class DYGR_ROUTE_ELEMENT_UDM_TG;
     unsigned m_gid = DEV_ILLEGAL_GLOBAL_ID;
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     unsigned m_index = 0;
+    uint16_t m_coords[2] = {0, 0};
+    const sim::device* m_device = nullptr;
+};
+
+// A routing element of a graph in its unified-device-model form (DYGR_ROUTE_INFO::is_udm_form):
+// the coordinates are read from the model at each question. While the graph is in that form,
+// the elements get_route_element hands out are of this class.
+class DYGR_ROUTE_ELEMENT_UDM_TG : public DYGR_ROUTE_ELEMENT {
+public:
+    int get_x() const;
+    int get_y() const;
 };
 
 namespace DYGR_DETAIL {
@@ -109,6 +125,12 @@ public:
     // The element of an RE gid (bit 31 set); null for a gid that is no RE. The object lives as
     // long as this route information.
     const DYGR_ROUTE_ELEMENT* get_route_element(unsigned gid) const;
+    // Whether the graph is in its unified-device-model form, whose elements are
+    // DYGR_ROUTE_ELEMENT_UDM_TG (sim::set_route_graph_udm_form, sim/device.h; off by default).
+    bool is_udm_form() const;
+    // The place block a routing element lies in: a block port pin's block, or the block a wire
+    // was placed in; DEV_ILLEGAL_GLOBAL_ID for a wire of no block and a gid that is no RE.
+    unsigned get_blc_place_block_gid(unsigned gid) const;
     // The block-level identifiers of the element of that kind and index (see above). False, the
     // outputs left as they were, when there is no such element or it has none; a null output is
     // not written.
@@ -134,6 +156,6 @@ private:
     void index_elements() const;
 
     const sim::device* m_device;
-    mutable std::deque<DYGR_ROUTE_ELEMENT> m_elements;                         // by position (gid - 0x80000001)
+    mutable std::deque<DYGR_ROUTE_ELEMENT_UDM_TG> m_elements;                         // by position (gid - 0x80000001)
     mutable std::unordered_map<int, std::vector<unsigned>> m_gids_by_element;  // by kind, in gid order
 };

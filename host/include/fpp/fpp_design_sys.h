@@ -207,12 +207,17 @@ public:
         return cell == m_source_cell ? m_destination_cell : m_source_cell;
     }
 
-    // The router's side (fpp/fpp_route.h).
+    // The router's side (fpp/fpp_route.h). Setting a routing also tells the device model which
+    // links pass through each node (FPP_DEVICE::links_routed_through).
     const FPP_LINK_ROUTING& routing() const { return m_routing; }
-    void set_routing(FPP_LINK_ROUTING routing) { m_routing = std::move(routing); }
+    void set_routing(FPP_LINK_ROUTING routing);
 
 private:
     friend class FPP_DESIGN;
+    friend class FPP_DEVICE;
+
+    // Adds the link to (or takes it off) the index of every node its routing passes through.
+    void index_routing(bool add);
 
     FPP_LINK(uint32_t id, FPP_CELL* from, FPP_SYMBOL from_port, FPP_CELL* to, FPP_SYMBOL to_port, bool optional)
         : m_id(id), m_source_cell(from), m_source_port(from_port), m_destination_cell(to),

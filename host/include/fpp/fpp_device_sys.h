@@ -39,6 +39,7 @@
 
 class FPP_CELL;
 class FPP_DEVICE;
+class FPP_LINK;
 class FPP_RR_NODE;
 
 class FPP_LOCATION {
@@ -227,6 +228,10 @@ public:
     void add_port_group(const std::vector<FPP_RR_NODE*>& nodes);
     const std::vector<FPP_RR_NODE*>* port_group(const FPP_RR_NODE* node) const;
 
+    // The links whose routes (FPP_LINK::routing) pass through the node, ends included, in the
+    // order they were routed; kept as links are routed and unrouted (fpp_get_a_link_routed_through).
+    const std::vector<FPP_LINK*>& links_routed_through(const FPP_RR_NODE* node) const;
+
     // The model as text, one line per location, resource and (with_routing) routing node; the
     // form is described in host/README.md. Equal models give equal text.
     void write(std::ostream& os, bool with_routing) const;
@@ -244,8 +249,11 @@ public:
 private:
     friend class FPP_LOCATION;
     friend class FPP_RR_NODE;
+    friend class FPP_LINK;
 
     FPP_RR_NODE* add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port, bool internal, bool routable);
+    // Forgets the routing of every link routed through the device's nodes.
+    void unroute_links();
     void index_type(FPP_LOCATION* location, FPP_SYMBOL type);
     void take_resource(FPP_RESOURCE* resource);
     uint64_t next_visit() const { return ++m_visit_count; }
@@ -261,5 +269,8 @@ private:
     std::unordered_map<unsigned, FPP_RR_NODE*> m_rr_nodes_by_payload;
     std::vector<std::unique_ptr<std::vector<FPP_RR_NODE*>>> m_port_groups;
     std::unordered_map<const FPP_RR_NODE*, std::vector<FPP_RR_NODE*>*> m_port_group_of;
+    // Node -> the links routed through it. A device that goes first unroutes them, so that no
+    // link keeps nodes of a device that is gone.
+    std::unordered_map<const FPP_RR_NODE*, std::vector<FPP_LINK*>> m_links_through;
     mutable uint64_t m_visit_count = 0;
 };

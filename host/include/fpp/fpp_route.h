@@ -67,3 +67,14 @@ std::vector<FPP_LINK*> fpp_route_placed_links(FPP_DESIGN& design);
 
 // Forgets the routing of every link of the design.
 void fpp_clear_routes(FPP_DESIGN& design);
+
+// ---- Queries of what was routed ----
+
+// A link whose route passes through the node (its ends included): of the links routed through it,
+// the one of the lowest id (FPP_DEVICE::links_routed_through). Null for a null node and a node no
+// routed link uses.
+FPP_LINK* fpp_get_a_link_routed_through(const FPP_RR_NODE* node);
+
+// The link's route, from its source end to its destination end: route is emptied, then filled with
+// the first route of the link (none for a null link or one not routed).
+void fpp_get_route(const FPP_LINK* link, std::vector<FPP_RR_NODE*>& route);

@@ -10,8 +10,12 @@
 // Registrations and deletions are journalled (category "pcc").
 //
 // PFLOW_ENV is the flow environment: the design's atom netlist, through which a cell's payload
-// (an atom id) leads back to its atom. Null while no design is being compiled.
+// (an atom id) leads back to its atom (null while no design is being compiled), and the entry of
+// the chip being compiled (its part; DEV_PART_INVALID while none). The placement run sets both
+// (the part is the current device's) and puts them back afterwards.
 #pragma once
+
+#include <dev/dev_part.h>
 
 #include <vector>
 
@@ -48,6 +52,15 @@ private:
     bool m_relaxed_tile_count_default = false;
 };
 
+class PFLOW_CHIP_ENTRY {
+public:
+    DEV_PART_ENUM get_part_enum() const { return m_part; }
+    void set_part_enum(DEV_PART_ENUM part) { m_part = part; }
+
+private:
+    DEV_PART_ENUM m_part = DEV_PART_INVALID;
+};
+
 class PFLOW_ENV {
 public:
     static PFLOW_ENV* get();
@@ -60,8 +73,12 @@ public:
     // The atom of an id in the netlist; null without a netlist and for an id of no atom.
     CDB_ATOM_NODE* get_atom_by_id(unsigned id) const;
 
+    const PFLOW_CHIP_ENTRY* get_chip() const { return &m_chip; }
+    PFLOW_CHIP_ENTRY* get_chip() { return &m_chip; }
+
 private:
     PFLOW_ENV() = default;
 
     CDB_ATOM_NETLIST* m_netlist = nullptr;
+    PFLOW_CHIP_ENTRY m_chip;
 };

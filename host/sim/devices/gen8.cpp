@@ -111,11 +111,15 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
         const auto it = pll_impls.find(base);
         if (it != pll_impls.end())
             return it->second;
-        return pll_impls[base] = add_implementation({static_cast<DEV_PHYS_IMPL_ENUM>(base),
-                                                     {{port_direction::input, DB_IPORT_REFCLK, 4},
-                                                      {port_direction::input, DB_IPORT_ZDB_FBCLK_IN, 1},
-                                                      {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2},
-                                                      {port_direction::output, DB_OPORT_IOPLL_AUX_CLKOUT, 1}}});
+        implementation impl{static_cast<DEV_PHYS_IMPL_ENUM>(base),
+                            {{port_direction::input, DB_IPORT_REFCLK, 4},
+                             {port_direction::input, DB_IPORT_ZDB_FBCLK_IN, 1},
+                             {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2},
+                             {port_direction::output, DB_OPORT_IOPLL_AUX_CLKOUT, 1}}};
+        // The DPRIO clock pin, which only the core clock network reaches.
+        if (p.clock_network.enabled)
+            impl.ports.push_back({port_direction::input, DB_IPORT_DPRIO_CLK, 1});
+        return pll_impls[base] = add_implementation(std::move(impl));
     };
     const gen6_pin_implementations pin_impls = gen6_add_pin_implementations(*this);
 
@@ -218,6 +222,8 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
         }
         m_io96.push_back(std::move(ib));
     }
+    if (p.clock_network.enabled)
+        build_clock_network();
 
     if (!lanes_3v.empty())
         l_refuse("the 3 V lane \"" + *lanes_3v.begin() + "\" is no lane of the device");
@@ -231,6 +237,101 @@ gen8_device::gen8_device(const gen8_params& params) : m_params(params)
     std::string why;
     if (!check_device(*this, &why))
         throw std::logic_error("generation-8 device fails its integrity check: " + why);
+}
+
+void gen8_device::build_clock_network()
+{
+    const gen8_clock_network& n = m_params.clock_network;
+    if (n.sector_width == 0 || n.sector_height == 0)
+        l_refuse("clock sectors need a width and a height");
+    if (n.tracks > 64 || n.lut_sites > 10000)
+        l_refuse("at most 64 clock tracks and 10000 look-up-table sites");
+    const clock_sector_grid grid{n.origin_x, n.origin_y, n.sector_width, n.sector_height};
+    clock_sectors = grid;
+
+    // The PLLs of each sector, sectors in the order their first PLL comes.
+    const std::vector<uint32_t> plls = pll_gids();
+    std::map<std::pair<int, int>, std::vector<uint32_t>> in_sector;
+    for (const uint32_t pll : plls) {
+        const block& b = *find_block(pll);
+        const std::pair<int, int> sector = grid.sector_of(b.x, b.y);
+        auto& list = in_sector[sector];
+        if (list.empty())
+            m_sectors.push_back(sector);
+        list.push_back(pll);
+    }
+    size_t most = 0;
+    for (const auto& [sector, list] : in_sector)
+        most = std::max(most, list.size());
+    const unsigned tracks = n.tracks != 0 ? n.tracks : static_cast<unsigned>(std::max<size_t>(most, 1));
+    const unsigned luts = n.lut_sites != 0 ? n.lut_sites : static_cast<unsigned>(std::max<size_t>(plls.size(), 1));
+
+    const int lut_impl = add_implementation({1, {{port_direction::output, DB_OPORT_COMBOUT, 1}}});
+    for (unsigned t = 0; t < tracks; ++t)
+        m_tracks.push_back(add_wire(DEV_ELEMENT_CORE_CLOCK_RE, "CLOCK_TRACK_" + std::to_string(t)));
+    for (unsigned k = 0; k < luts; ++k) {
+        const uint32_t lut = add_block({.element = DEV_ELEMENT_LCELL_COMB, .name = "LUT_" + std::to_string(k),
+                                        .z = static_cast<uint16_t>(k), .implementation = lut_impl});
+        const uint32_t out = add_port_re(lut, port_direction::output, DB_OPORT_COMBOUT, 0, DEV_ELEMENT_LCELL_COMB_RE);
+        for (const uint32_t track : m_tracks)
+            connect(out, track);
+        m_lut_sites.push_back(lut);
+    }
+    std::map<uint32_t, uint32_t> dprio_pins;
+    for (const uint32_t pll : plls)
+        dprio_pins[pll] = add_port_re(pll, port_direction::input, DB_IPORT_DPRIO_CLK, 0, gen6_pll_port_re_element);
+    uint16_t z = 1000;
+    for (const std::pair<int, int>& sector : m_sectors) {
+        const std::vector<uint32_t>& list = in_sector[sector];
+        const block& first = *find_block(list.front());
+        const std::string name = "SPINE_TAP_" + std::to_string(sector.first) + "_" + std::to_string(sector.second);
+        const uint32_t tap = add_block({.element = DEV_ELEMENT_CLOCK_SPINE_TAP, .name = name, .x = first.x,
+                                        .y = first.y, .z = z++});
+        std::vector<uint32_t> res;
+        for (unsigned t = 0; t < tracks; ++t) {
+            const uint32_t re = add_wire(DEV_ELEMENT_CLOCK_SPINE_TAP_RE, name + "|T" + std::to_string(t));
+            place_re(re, tap);
+            connect(m_tracks[t], re);
+            for (const uint32_t pll : list)
+                connect(re, dprio_pins[pll]);
+            res.push_back(re);
+        }
+        m_taps[sector] = {tap, std::move(res)};
+    }
+}
+
+std::pair<int, int> gen8_device::sector_of_pll(uint32_t pll_gid) const
+{
+    const block* b = find_block(pll_gid);
+    if (b == nullptr || b->element != DEV_ELEMENT_IOPLL || !clock_sectors)
+        throw std::out_of_range("generation-8 device: " + std::to_string(pll_gid) + " is no PLL of a clock sector");
+    return clock_sectors->sector_of(b->x, b->y);
+}
+
+uint32_t gen8_device::spine_tap_gid(std::pair<int, int> sector) const
+{
+    const auto it = m_taps.find(sector);
+    return it == m_taps.end() ? no_gid : it->second.first;
+}
+
+uint32_t gen8_device::spine_tap_re_gid(std::pair<int, int> sector, unsigned track) const
+{
+    if (track >= m_tracks.size())
+        throw std::out_of_range("generation-8 device: no clock track " + std::to_string(track));
+    const auto it = m_taps.find(sector);
+    return it == m_taps.end() ? no_gid : it->second.second[track];
+}
+
+uint32_t gen8_device::clock_track_gid(unsigned track) const
+{
+    if (track >= m_tracks.size())
+        throw std::out_of_range("generation-8 device: no clock track " + std::to_string(track));
+    return m_tracks[track];
+}
+
+uint32_t gen8_device::dprio_clock_re_gid(uint32_t pll_gid) const
+{
+    return port_re(pll_gid, port_direction::input, DB_IPORT_DPRIO_CLK, 0);
 }
 
 const gen8_device::io96_parts& gen8_device::block_at(unsigned block) const
@@ -364,6 +465,43 @@ gen8_io96 l_io96(const nlohmann::ordered_json& d, const std::string& at)
     return b;
 }
 
+// false (no network) or an object of its parameters.
+gen8_clock_network l_clock_network(const nlohmann::ordered_json& d, const std::string& at)
+{
+    gen8_clock_network n;
+    if (d.is_boolean()) {
+        n.enabled = d.get<bool>();
+        return n;
+    }
+    if (!d.is_object())
+        l_bad(at, "expected false or an object describing the clock network");
+    const auto pair = [&](const nlohmann::ordered_json& v, const std::string& here, long long low, long long high) {
+        if (!v.is_array() || v.size() != 2)
+            l_bad(here, "expected two whole numbers");
+        return std::pair<long long, long long>{l_number(v[0], here + "/0", low, high),
+                                               l_number(v[1], here + "/1", low, high)};
+    };
+    for (const auto& [key, v] : d.items()) {
+        const std::string here = at + "/" + key;
+        if (key == "origin") {
+            const auto [x, y] = pair(v, here, -1000000, 1000000);
+            n.origin_x = static_cast<int>(x);
+            n.origin_y = static_cast<int>(y);
+        } else if (key == "sector_size") {
+            const auto [w, h] = pair(v, here, 1, 65536);
+            n.sector_width = static_cast<unsigned>(w);
+            n.sector_height = static_cast<unsigned>(h);
+        } else if (key == "tracks") {
+            n.tracks = static_cast<unsigned>(l_number(v, here, 0, 64));
+        } else if (key == "lut_sites") {
+            n.lut_sites = static_cast<unsigned>(l_number(v, here, 0, 10000));
+        } else {
+            l_bad(here, "unknown key of the clock network");
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
@@ -404,6 +542,8 @@ gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
         } else if (key == "io96") {
             for (size_t i = 0; i < l_array(v, key, "IO96 blocks").size(); ++i)
                 p.io96.push_back(l_io96(v[i], key + "/" + std::to_string(i)));
+        } else if (key == "clock_network") {
+            p.clock_network = l_clock_network(v, key);
         } else {
             l_bad(key, "unknown key for generator \"gen8\"");
         }

@@ -39,6 +39,19 @@
 // 14857[0] of its tile-0 PLL -> n - 1 wires [DEV_ELEMENT_IO96_RE] -> "MPFE_X<x>_Y<y>" [3295], so
 // the MPFE element is n steps from the PLL's output.
 //
+// The core clock network (unless clock_network.enabled is false), made after the IO96 blocks so
+// that their gids stay as above: clock sectors of sector_width x sector_height device coordinates,
+// sector (0, 0) starting at (origin_x, origin_y) (sim::clock_sector_grid; sectors before the origin
+// are negative); every PLL gets the input pin 469[0] (its DPRIO clock) [gen6_pll_port_re_element];
+// the core look-up-table sites LUT_<k> (DEV_ELEMENT_LCELL_COMB, output pin 9[0]
+// [DEV_ELEMENT_LCELL_COMB_RE]) each feed every clock track CLOCK_TRACK_<t> [DEV_ELEMENT_CORE_CLOCK_RE];
+// each sector that holds a PLL has a top-level spine tap SPINE_TAP_<i>_<j> (1853, at the first
+// such PLL's coordinates) with one routing element per track, SPINE_TAP_<i>_<j>|T<t>
+// [DEV_ELEMENT_CLOCK_SPINE_TAP_RE], placed in the tap, fed by track t and feeding the DPRIO clock
+// pin of every PLL of the sector. So a route from a look-up table to a PLL's DPRIO clock passes
+// exactly one spine tap, its sector's, and a sector carries at most `tracks` different signals.
+// Sectors, taps and tracks are made in the order of the PLLs (pll_gids).
+//
 // The constructor refuses parameters it cannot build (std::invalid_argument, with the reason) and
 // runs check_device on what it built.
 #pragma once
@@ -47,9 +60,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -68,6 +83,16 @@ struct gen8_io96 {
     int bank_pll_impl = gen8_bank_pll_impl;      // base physical implementation of the bank PLLs
     int fabric_pll_impl = gen8_fabric_pll_impl;
     unsigned mpfe_hops = 0;                      // 0: no MPFE element is reached
+};
+
+// The core clock network (see above). 0 for tracks gives as many as the most PLL sites one sector
+// holds; 0 for lut_sites one per PLL site.
+struct gen8_clock_network {
+    bool enabled = true;
+    int origin_x = 0, origin_y = 0;
+    unsigned sector_width = 40, sector_height = 40;
+    unsigned tracks = 0;
+    unsigned lut_sites = 0;
 };
 
 struct gen8_params {
@@ -91,6 +116,7 @@ struct gen8_params {
     std::vector<int> zipper_x{};
     // Lanes of 3 V pins, by block name ("IO_LANE_X10_Y10_T1_L2").
     std::vector<std::string> lanes_3v{};
+    gen8_clock_network clock_network{};
 };
 
 class gen8_device : public device {
@@ -117,6 +143,18 @@ public:
     // Every PLL, in the host's order.
     std::vector<uint32_t> pll_gids() const;
 
+    // The clock network (empty or no_gid without one). Sectors in the order made; a sector's tap
+    // and its element of a track are no_gid for a sector without PLLs; out-of-range tracks are
+    // std::out_of_range.
+    const std::vector<std::pair<int, int>>& clock_sectors_made() const { return m_sectors; }
+    std::pair<int, int> sector_of_pll(uint32_t pll_gid) const;
+    uint32_t spine_tap_gid(std::pair<int, int> sector) const;
+    uint32_t spine_tap_re_gid(std::pair<int, int> sector, unsigned track) const;
+    uint32_t clock_track_gid(unsigned track) const;
+    const std::vector<uint32_t>& lut_site_gids() const { return m_lut_sites; }
+    // The RE of a PLL's DPRIO clock input pin.
+    uint32_t dprio_clock_re_gid(uint32_t pll_gid) const;
+
 private:
     struct tile_parts {
         uint32_t tile = no_gid, pll = no_gid, refclk = no_gid;
@@ -131,8 +169,14 @@ private:
     const tile_parts& tile_at(unsigned block, unsigned tile) const;
     size_t pin_position(unsigned cluster, unsigned pad) const;
 
+    void build_clock_network();
+
     gen8_params m_params;
     std::vector<io96_parts> m_io96;
+    std::vector<std::pair<int, int>> m_sectors;
+    std::map<std::pair<int, int>, std::pair<uint32_t, std::vector<uint32_t>>> m_taps;   // tap, its REs
+    std::vector<uint32_t> m_tracks;
+    std::vector<uint32_t> m_lut_sites;
 };
 
 // The parameters of a design file's device description (sim/devices/device_file.h):
@@ -140,7 +184,9 @@ private:
 //    "pll_resource_count": 8, "clusters_per_bank": 4, "pads_per_cluster": 2, "rows": [4, 6],
 //    "zipper_x": [45, -1], "lanes_3v": ["IO_LANE_X10_Y10_T1_L2"],
 //    "io96": [{"row": 0, "x": 10, "tiles": ["TBIO48TILE_BOT", "TBIO48TILE_TOP"], "pll_x": [10, 20],
-//              "fabric_pll": true, "bank_pll_impl": 600, "fabric_pll_impl": 601, "mpfe_hops": 3}]}
+//              "fabric_pll": true, "bank_pll_impl": 600, "fabric_pll_impl": 601, "mpfe_hops": 3}],
+//    "clock_network": {"origin": [-50, -10], "sector_size": [20, 20], "tracks": 4, "lut_sites": 8}}
+// ("clock_network": false: none).
 // Every key but "generator" is optional. Unknown keys and values of the wrong kind are
 // gen8_description_error, whose text is "/device/<JSON pointer>: <what>".
 struct gen8_description_error : std::runtime_error {

@@ -10,10 +10,12 @@ using OUT = CDB_ATOM_OUTPUT_BUS;
 constexpr IN k_port_in[] = {{DB_IPORT_BOUNDARY_IN, 1}};
 constexpr OUT k_port_out[] = {{DB_OPORT_BOUNDARY_OUT, 1}};
 
-// The I/O PLL types that the plug-ins address by port number.
+// The I/O PLL types that the plug-ins address by port number. Every I/O PLL has a DPRIO clock,
+// tied off until a design drives it.
 constexpr IN k_fixed_pll_in[] = {
     {DB_IPORT_REFCLK, 4},       {DB_IPORT_PLL_CASCADE_IN, 1}, {DB_IPORT_CORE_REFCLK, 1},
     {DB_IPORT_IOPLL_AUX_CLKIN, 1}, {DB_IPORT_ZDB_FBCLK_IN, 1}, {DB_IPORT_IOPLL_PERMIT_CAL, 1},
+    {DB_IPORT_DPRIO_CLK, 1, true},
 };
 constexpr OUT k_fixed_pll_out[] = {
     {DB_OPORT_IOPLL_OUTCLK, 9},  {DB_OPORT_IOPLL_PHOUT, 8},     {DB_OPORT_IOPLL_LVDS_CLK, 2},
@@ -29,7 +31,7 @@ constexpr IN k_ph2_pll_in[] = {
     {DB_IPORT_REF_CLK0, 1},         {DB_IPORT_REF_CLK1, 1},     {DB_IPORT_REF_CLK_SWITCH_N, 1},
     {DB_IPORT_PERMIT_CAL, 1},       {DB_IPORT_CAL_BUS_ADDRESS, 22}, {DB_IPORT_CAL_BUS_CLK, 1},
     {DB_IPORT_CAL_BUS_READ, 1},     {DB_IPORT_CAL_BUS_RST_N, 1}, {DB_IPORT_CAL_BUS_WRITE, 1},
-    {DB_IPORT_CAL_BUS_WRITEDATA, 32},
+    {DB_IPORT_CAL_BUS_WRITEDATA, 32}, {DB_IPORT_DPRIO_CLK, 1, true},
 };
 constexpr OUT k_ph2_pll_out[] = {
     {DB_OPORT_OUT_CLK, 7},          {DB_OPORT_VCO_CLK, 8},           {DB_OPORT_OUT_CLK_PERIPH0, 1},

@@ -96,8 +96,10 @@ struct CDB_ATOM_EDIT_ACCESS {
         atom->m_iterms.reserve(inputs);
         atom->m_oterms.reserve(outputs);
         for (const CDB_ATOM_INPUT_BUS& bus : info->inputs) {
-            for (uint16_t i = 0; i < bus.width; ++i)
+            for (uint16_t i = 0; i < bus.width; ++i) {
                 atom->m_iterms.push_back(new CDB_ATOM_ITERM(atom, bus.port, i));
+                atom->m_iterms.back()->m_constant_tie = bus.tied_to_gnd;
+            }
         }
         for (const CDB_ATOM_OUTPUT_BUS& bus : info->outputs) {
             for (uint16_t i = 0; i < bus.width; ++i)
@@ -182,6 +184,21 @@ struct CDB_ATOM_EDIT_ACCESS {
     {
         l_require(atom != nullptr, "atom != nullptr", __LINE__);
         return add_term(atom, atom->m_iterms, port, index);
+    }
+
+    static void remove_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index)
+    {
+        l_require(atom != nullptr, "atom != nullptr", __LINE__);
+        const auto it = std::find_if(atom->m_iterms.begin(), atom->m_iterms.end(), [&](const CDB_ATOM_ITERM* t) {
+            return t->m_port == port && t->m_index == index;
+        });
+        if (it == atom->m_iterms.end())
+            return;
+        CDB_ATOM_ITERM* iterm = *it;
+        disconnect(iterm);
+        bind_boundary(iterm, nullptr);
+        atom->m_iterms.erase(it);
+        delete iterm;
     }
 
     static CDB_ATOM_OTERM* add_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index)
@@ -297,6 +314,11 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
 }
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
+
+bool CDB_ATOM_NODE::has_fanout(CDB_TRAVERSE mode) const
+{
+    return std::any_of(m_oterms.begin(), m_oterms.end(), [mode](const CDB_ATOM_OTERM* t) { return t->has_fanout(mode); });
+}
 
 CDB_ATOM_BASIC_TYPE CDB_ATOM_NODE::get_basic_type() const
 {
@@ -496,6 +518,11 @@ CDB_ATOM_ITERM* cdb_add_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
 CDB_ATOM_OTERM* cdb_add_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, uint16_t index)
 {
     return CDB_ATOM_EDIT_ACCESS::add_output_term(atom, port, index);
+}
+
+void cdb_remove_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t index)
+{
+    CDB_ATOM_EDIT_ACCESS::remove_input_term(atom, port, index);
 }
 
 void cdb_connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink)

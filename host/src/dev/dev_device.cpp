@@ -2,6 +2,7 @@
 
 #include "sim/device.h"
 
+#include <clk/clk_block_db.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <dev/dev_pad_info.h>

@@ -25,6 +25,21 @@ unsigned DYGR_PLACE_BLOCK_HIERARCHY_INFO::get_ancestor_of_kind(unsigned gid, DEV
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
+unsigned DYGR_PLACE_BLOCK_HIERARCHY_INFO::get_top_level_block(unsigned gid) const
+{
+    const sim::block* b = m_device->find_block(gid);
+    if (b == nullptr)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    // A broken device may loop: a walk longer than the device is no hierarchy.
+    for (size_t steps = 0; b->parent != sim::no_gid && steps <= m_device->blocks().size(); ++steps) {
+        const sim::block* parent = m_device->find_block(b->parent);
+        if (parent == nullptr)
+            break;
+        b = parent;
+    }
+    return b->gid;
+}
+
 namespace {
 
 int l_append_children(const sim::device& device, const sim::block& parent, DEV_ELEMENT_ENUM element,

@@ -141,10 +141,13 @@ void DYGR_ROUTE_INFO::index_elements() const
     for (size_t position = m_elements.size(); position < res.size(); ++position) {
         const sim::routing_element& re = res[position];
         std::vector<unsigned>& of_kind = m_gids_by_element[int(re.element)];
-        DYGR_ROUTE_ELEMENT element;
+        DYGR_ROUTE_ELEMENT_UDM_TG element;
         element.m_gid = re.gid;
         element.m_element = re.element;
         element.m_index = static_cast<unsigned>(of_kind.size());
+        element.m_coords[0] = re.x;
+        element.m_coords[1] = re.y;
+        element.m_device = m_device;
         of_kind.push_back(re.gid);
         m_elements.push_back(element);
     }
@@ -157,6 +160,40 @@ const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(unsigned gid) const
     index_elements();
     const size_t position = (gid & ~sim::re_gid_flag) - 1;
     return position < m_elements.size() ? &m_elements[position] : nullptr;
+}
+
+namespace {
+
+bool& l_udm_form()
+{
+    static bool udm = false;
+    return udm;
+}
+
+} // namespace
+
+namespace sim {
+void set_route_graph_udm_form(bool udm) { l_udm_form() = udm; }
+} // namespace sim
+
+bool DYGR_ROUTE_INFO::is_udm_form() const { return l_udm_form(); }
+
+int DYGR_ROUTE_ELEMENT_UDM_TG::get_x() const
+{
+    const sim::routing_element* re = m_device != nullptr ? m_device->find_re(m_gid) : nullptr;
+    return re != nullptr ? re->x : 0;
+}
+
+int DYGR_ROUTE_ELEMENT_UDM_TG::get_y() const
+{
+    const sim::routing_element* re = m_device != nullptr ? m_device->find_re(m_gid) : nullptr;
+    return re != nullptr ? re->y : 0;
+}
+
+unsigned DYGR_ROUTE_INFO::get_blc_place_block_gid(unsigned gid) const
+{
+    const sim::routing_element* re = m_device->find_re(gid);
+    return re == nullptr || re->owner == sim::no_gid ? DEV_ILLEGAL_GLOBAL_ID : re->owner;
 }
 
 bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM element, unsigned index, DEV_ELEMENT_ENUM* block_type,

@@ -253,6 +253,8 @@ FPP_DESIGN::~FPP_DESIGN()
 {
     for (FPP_CELL* cell : m_cells)
         cell->set_location(nullptr);
+    for (const auto& link : m_owned_links)
+        link->set_routing({});
     m_owned_links.clear();
     m_owned_cells.clear();
 }

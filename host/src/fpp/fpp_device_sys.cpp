@@ -257,6 +257,8 @@ FPP_DEVICE::FPP_DEVICE() = default;
 // resources the locations referred to.
 FPP_DEVICE::~FPP_DEVICE()
 {
+    // Links that outlive the device lose their routes with it (fpp_route_query.cpp).
+    unroute_links();
     m_owned_rr_nodes.clear();
     m_owned_locations.clear();
     m_owned_resources.clear();

@@ -298,6 +298,69 @@ TEST(AtomNetlist, TieOffsCountAsConnectionsUnlessOnlyDriversAsked)
     }
 }
 
+TEST(AtomNetlist, EveryIoPllTypeIsMadeWithItsDprioClockTiedToGnd)
+{
+    // The host ties off an input a design leaves unconnected; the tie-off module tells such an
+    // input from a driven one. Other inputs start untied.
+    CDB_ATOM_NETLIST top;
+    for (const CDB_ATOM_TYPE type : {CDB_ATOM_TAMBERLIN_IOPLL_ENUM, CDB_ATOM_SOLVANY_IOPLL_ENUM,
+                                     CDB_ATOM_ORDANE_PH2_IOPLL_ENUM}) {
+        SCOPED_TRACE(dsym_enum_to_string(type));
+        CDB_ATOM_NODE* pll = make_atom(&top, type, "pll" + std::to_string(type));
+        ASSERT_TRUE(pll->is_iopll());
+        const CDB_ATOM_ITERM* dprio = pll->get_input_term_by_type(DB_INPUT_PORT_TYPE(469), 0);
+        ASSERT_NE(dprio, nullptr);
+        EXPECT_TRUE(dprio->is_logical_gnd());
+        EXPECT_EQ(dprio->get_source(CDB_TRAVERSE_RAW), nullptr);
+        EXPECT_EQ(pll->get_input_term_by_type(DB_INPUT_PORT_TYPE(469), 1), nullptr);
+        for (const CDB_ATOM_ITERM* t : pll->iterms())
+            if (t != dprio) {
+                EXPECT_FALSE(t->has_constant_tie()) << dsym_enum_to_string(t->get_port_type());
+            }
+    }
+    const CDB_ATOM_NODE* lut = make_atom(&top, CDB_ATOM_LCELL_COMB_ENUM, "lut");
+    for (const CDB_ATOM_ITERM* t : lut->iterms())
+        EXPECT_FALSE(t->has_constant_tie());
+}
+
+TEST(AtomNetlist, AnInputTerminalTakenAwayIsDisconnectedFirst)
+{
+    CDB_ATOM_NETLIST top;
+    CDB_ATOM_NODE* d = make_atom(&top, CDB_ATOM_CLKBUF_ENUM, "D");
+    CDB_ATOM_NODE* x = make_atom(&top, CDB_ATOM_CLKBUF_ENUM, "X");
+    CDB_ATOM_NODE* y = make_atom(&top, CDB_ATOM_CLKBUF_ENUM, "Y");
+    cdb_connect(l_out(d), l_in(x));
+    cdb_connect(l_out(d), l_in(y));
+    cdb_remove_input_term(x, DB_IPORT_CLKIN, 0);
+    EXPECT_EQ(l_in(x), nullptr);
+    EXPECT_TRUE(x->iterms().empty());
+    EXPECT_EQ(l_fanout(l_out(d)), "Y");
+    cdb_remove_input_term(x, DB_IPORT_CLKIN, 0);   // none left: nothing happens
+    cdb_remove_input_term(y, DB_IPORT_CLKIN, 1);   // no such index
+    EXPECT_EQ(l_fanout(l_out(d)), "Y");
+}
+
+TEST(AtomNetlist, AnAtomHasFanOutWhenAnyOfItsOutputsHas)
+{
+    CDB_ATOM_NETLIST top;
+    CDB_ATOM_NODE* pll = make_atom(&top, CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "pll");
+    CDB_ATOM_NODE* x = make_atom(&top, CDB_ATOM_CLKBUF_ENUM, "X");
+    EXPECT_FALSE(pll->has_fanout(CDB_TRAVERSE_HIERARCHY));
+    EXPECT_FALSE(x->has_fanout(CDB_TRAVERSE_HIERARCHY));
+    // The last output of the PLL is enough.
+    cdb_connect(pll->oterms().back(), l_in(x));
+    EXPECT_TRUE(pll->has_fanout(CDB_TRAVERSE_HIERARCHY));
+    EXPECT_TRUE(pll->has_fanout(CDB_TRAVERSE_RAW));
+    cdb_disconnect(l_in(x));
+    EXPECT_FALSE(pll->has_fanout(CDB_TRAVERSE_HIERARCHY));
+    // A hidden sink is no fan-out in the hierarchy mode (the terminal's own rule).
+    CDB_ATOM_NODE* hidden = make_atom(&top, CDB_ATOM_CLKBUF_ENUM, "H");
+    cdb_connect(l_out(x), l_in(hidden));
+    cdb_set_hidden(l_in(hidden), true);
+    EXPECT_EQ(x->has_fanout(CDB_TRAVERSE_HIERARCHY), l_out(x)->has_fanout(CDB_TRAVERSE_HIERARCHY));
+    EXPECT_TRUE(x->has_fanout(CDB_TRAVERSE_RAW));
+}
+
 // D drives blackbox B's input; inside, port P drives S, and S drives port Q, which is B's output;
 // B's output drives Y in the top netlist.
 struct THROUGH_BLACKBOX {

@@ -34,6 +34,7 @@ TEST(NetlistText, AtomsParametersConnectionsAndTiesAsSortedLines)
         "conn ibuf:DB_OPORT_BUF_OUT[0] -> pll:DB_IPORT_REFCLK[1]",
         "conn pad:DB_OPORT_PAD_OUT[0] -> ibuf:DB_IPORT_BUF_IN[0]",
         "tie lut:DB_IPORT_DATAA[0] = 1",
+        "tie pll:DB_IPORT_DPRIO_CLK[0] = 0",   // an I/O PLL is made with its DPRIO clock tied off
     };
     EXPECT_EQ(sim::netlist_text(*nl.top()), expected);
     sim::parameters_reset();

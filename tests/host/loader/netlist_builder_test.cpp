@@ -51,8 +51,8 @@ TEST_F(Builder, AtomsGetTheirTypeTheCatalogueTerminalsAndNamesUnderTheirBlackbox
     EXPECT_EQ(pll->get_id(), 1u);
     EXPECT_TRUE(pll->is_iopll());
     EXPECT_EQ(pll->get_parent_netlist(), b.top());
-    // The fixed-form PLL: 4 + 1 + 1 + 1 + 1 + 1 inputs, 9 + 8 + 2 + 2 + 2 + 1 + 1 + 1 outputs.
-    EXPECT_EQ(pll->iterms().size(), 9u);
+    // The fixed-form PLL: 4 + 1 + 1 + 1 + 1 + 1 + 1 inputs, 9 + 8 + 2 + 2 + 2 + 1 + 1 + 1 outputs.
+    EXPECT_EQ(pll->iterms().size(), 10u);
     EXPECT_EQ(pll->oterms().size(), 26u);
     EXPECT_EQ(by_number->get_atom_type(), CDB_ATOM_REFCLK_INPUT_ENUM);
     EXPECT_TRUE(by_number->is_refclk_input());

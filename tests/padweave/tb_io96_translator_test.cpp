@@ -398,6 +398,59 @@ TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOr
     EXPECT_EQ(settings_read(), k_translate_keys);
 }
 
+TEST_F(TbIo96TranslatorTest, TheBankAttributeStepsWriteInTheirPlacesInTheOrder)
+{
+    // Banks with what each bank attribute step serves: pio_0_1 has the creator's clock selects, a
+    // tile controller in its bottom tile and a bidirectional pad of the DQS receiver standard;
+    // pio_0_2 has only an I/O PLL and a VCCIO of 1.2 V.
+    const sim::tb_io96_device device(
+        {.rows = 1, .banks_per_row = 4, .vccio_voltages = {{"pio_0_2", 34}}});
+    const sim::current_device_scope scope(device);
+    load_route();
+    device.register_facts();
+    DBCM_CHIP chip(&device.config_model());
+    sim::netlist_builder design;
+    U2B2_NETLIST::CDB_NETLIST netlist(design.top());
+    U2B2_CFG_DB db(&netlist);
+    MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
+    m.creator->initialize_serial_data(&m_no_design);
+    for (const char* bank : {"pio_0_1", "pio_0_2"})
+        m.creator->create_configs(&device.config_model(), device.instance(bank).node, &db);
+    U2B2_CONFIG* used = db.get_config(ZSYM::use(1, "pio_0_1"));
+    U2B2_CONFIG* unused = db.get_config(ZSYM::use(1, "pio_0_2"));
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(unused, nullptr);
+    const auto place = [&](U2B2_CONFIG* config, const char* bank, CDB_ATOM_TYPE type, const std::string& blc) {
+        CDB_ATOM_NODE* atom = design.add_atom(type, "a" + std::to_string(design.top()->get_atom_count()));
+        device.place_atom(atom->get_id(), bank, blc);
+        config->add_atom(atom->get_id());
+        return atom;
+    };
+    used->get_descendant({"x0", "tbio96core_intf_fs_inst", "fifo_ptr_p0", "xclkmux_tile", "xclkmux_core_avl_clk"})
+        ->properties()
+        .set_symbol(ZSYM::use(1, "a_clksel"), ZSYM::use(1, "SEL_CLK9"));
+    used->get_descendant({"x0", "tbio96core_intf_fs_inst", "fifo_ptr_p0"})
+        ->properties()
+        .set_symbol(ZSYM::use(1, "a_rb_bot_cpa_core_clk_in_sel"), ZSYM::use(1, "BOT_CPA_CORE_CLK_IN_SEL_CORECLK_SELF"));
+    place(used, "pio_0_1", CDB_ATOM_TILE_CTRL_ENUM, sim::tb_io96_blc::tile_ctrl(false));
+    CDB_ATOM_NODE* pad = place(used, "pio_0_1", CDB_ATOM_IO_PAD_ENUM, sim::tb_io96_blc::gpio_register(false, 2, 4, 0, "PAD"));
+    CDB_ATOM_NODE* ibuf = place(used, "pio_0_1", CDB_ATOM_IO_IBUF_ENUM, sim::tb_io96_blc::io_buffer(false, 2, 4, 0));
+    CDB_ATOM_NODE* obuf = place(used, "pio_0_1", CDB_ATOM_IO_OBUF_ENUM, sim::tb_io96_blc::io_buffer(false, 2, 4, 0));
+    design.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
+    design.connect(obuf, DB_OPORT_BUF_OUT, 0, pad, DB_IPORT_PAD_IN, 0);
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(15), 122));
+    ASSERT_TRUE(cga_current_interface()->set_bool_data(ibuf, CGA_BOOL_DATA_ENUM(650), true));
+    place(unused, "pio_0_2", CDB_ATOM_TAMBERLIN_IOPLL_ENUM, sim::tb_io96_blc::iopll(false));
+
+    sim::journal().reset();
+    EXPECT_TRUE(m.translator->translate(used, &chip));
+    // Step 5 writes only the top tile; step 11 nothing (the bank has I/O).
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 20, 21, 22}));
+    sim::journal().reset();
+    EXPECT_TRUE(m.translator->translate(unused, &chip));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 8, 9, 10, 11, 21, 22}));
+}
+
 TEST_F(TbIo96TranslatorTest, TranslateAnswersTrueWhateverTheConstraintPassAnswers)
 {
     const TRANSLATE_FIXTURE f;

@@ -34,6 +34,8 @@
 #include <memory>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <unordered_set>
 #include <vector>
 
@@ -114,6 +116,33 @@ std::vector<std::string> l_split_path(const std::string& path)
             pieces.back() += c;
     }
     return pieces;
+}
+
+// Text of block-level paths.
+std::string l_lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Every occurrence of from by to, left to right, without overlap.
+std::string l_replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string l_remove_all(const std::string& text, const std::string& what) { return l_replace_all(text, what, ""); }
+
+// A block-level path in the form of configuration paths: lower case, every "__" a "/".
+std::string l_bcm_form(const std::string& blc_path) { return l_replace_all(l_lower(blc_path), "__", "/"); }
+
+// The same for the path of a pad or I/O buffer: the wrapper's "___" keeps one underscore with the
+// register group before it (ioereg_top_3___gpio_wrapper_1 becomes ioereg_top_3_/gpio_wrapper_1).
+std::string l_io_bcm_form(const std::string& blc_path)
+{
+    return l_replace_all(l_replace_all(l_lower(blc_path), "__gpio_wrapper", "/gpio_wrapper"), "__", "/");
 }
 
 // The chip instance of the descendant a path names. The steps pass only paths of the bank's
@@ -660,16 +689,108 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_calib_master_attribute(U2B2_CONFIG
     set_bcm_val_on_config_path(config, chip, "x0/tbio96_core_inst", BCM_SYMBOL(ATTRIBUTES::A_IOSSM_IS_CALIB_MASTER),
                                BCM_SYMBOL(master ? ATTRIBUTES::IS_MASTER : ATTRIBUTES::NOT_MASTER));
 }
-// Step 3: clock-multiplexer selects of the core interface.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::translate_32_to_1_clkmux(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 4: CPA core-clock input selects.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::translate_cpa_in_clkmux(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 5: CPA phase-clock frequency bits of unused tiles.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unset_tile_ctrl_cpa_bitvec(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 6: OCT block attribute.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_oct_block_attribute(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 7: Vref mode attribute.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_vref_mode_attribute_from_ibufs(U2B2_CONFIG*, DBCM_CHIP*) {}
+// Steps 3 and 4: the clock-multiplexer selects the creator recorded while it populated the
+// configuration, copied onto the multiplexers' chip instances.
+
+namespace {
+
+// A sub-configuration the bank's block tree always holds; one it lacks is a broken model, reported
+// with its path rather than followed into a crash.
+U2B2_CONFIG* l_required_sub_config(U2B2_CONFIG* config, const char* path)
+{
+    U2B2_CONFIG* sub = config->get_descendant(l_split_path(path));
+    if (sub == nullptr)
+        l_internal_error((std::string("sub-configuration ") + path + " != nullptr").c_str(), __LINE__);
+    return sub;
+}
+
+// Copies one property of a sub-configuration onto its chip instance under the same name; a
+// property the creator did not set leaves the model's default.
+void l_copy_property_to_attribute(U2B2_CONFIG* sub, DBCM_CHIP* chip, const char* name)
+{
+    const ZSYM attribute = ZSYM::use(1, name);
+    DBCM_INSTANCE instance = chip->get_instance(sub->get_bcm_block_id());
+    if (!sub->properties().has_symbol(attribute))
+        return;
+    // The conversion checks that the value is a configuration-model symbol.
+    const U2B2_TB_IO96_TRANSLATOR_MODULE::BCM_SYMBOL value(sub->properties().get_symbol(attribute));
+    instance.set_symbol(U2B2_TB_IO96_TRANSLATOR_MODULE::BCM_SYMBOL(attribute), value);
+}
+
+} // namespace
+
+void U2B2_TB_IO96_TRANSLATOR_MODULE::read_zsym_property_and_set_attribute_on_clkmux(U2B2_CONFIG* mux,
+                                                                                   DBCM_CHIP* chip)
+{
+    l_copy_property_to_attribute(mux, chip, "a_clksel");
+}
+
+void U2B2_TB_IO96_TRANSLATOR_MODULE::translate_32_to_1_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    U2B2_CONFIG* tiles[] = {l_required_sub_config(config, "x0/tbio96core_intf_fs_inst/fifo_ptr_p0/xclkmux_tile"),
+                            l_required_sub_config(config, "x0/tbio96core_intf_fs_inst/fifo_ptr_p1/xclkmux_tile")};
+    for (U2B2_CONFIG* tile : tiles)
+        for (U2B2_CONFIG* mux : tile->get_children())
+            read_zsym_property_and_set_attribute_on_clkmux(mux, chip);
+    if (U2B2_IOSS_TB_UTILS::device_is_revb())
+        read_zsym_property_and_set_attribute_on_clkmux(
+            l_required_sub_config(config, "x0/tbio96core_intf_fs_inst/xclkmux_slave0_clk"), chip);
+}
+
+void U2B2_TB_IO96_TRANSLATOR_MODULE::translate_cpa_in_clkmux(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    // Only the first FIFO pointer block carries the CPA selects.
+    U2B2_CONFIG* fifo_ptr = l_required_sub_config(config, "x0/tbio96core_intf_fs_inst/fifo_ptr_p0");
+    l_copy_property_to_attribute(fifo_ptr, chip, "a_rb_top_cpa_core_clk_in_sel");
+    l_copy_property_to_attribute(fifo_ptr, chip, "a_rb_bot_cpa_core_clk_in_sel");
+}
+
+// Step 5: a tile in which the bank has neither a CPA nor a tile controller gets its CPA phase-clock
+// frequency cleared.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unset_tile_ctrl_cpa_bitvec(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    namespace ATOMS = U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__atom_symbols;
+    // Keys are block-level paths as the placement leaves them, compared exactly.
+    std::map<std::string, bool> occupied = {{"X0/TBIO96_CORE_INST/TBIO48TILE_BOT/X5", false},
+                                            {"X0/TBIO96_CORE_INST/TBIO48TILE_TOP/X5", false}};
+    struct ATTRIBUTE {
+        const char* name;
+        const char* bits;   // the last character is bit 0
+    };
+    static constexpr ATTRIBUTE k_cleared[] = {{"a_cpa_freq_hz_phs_clk", "0000000000000000000000000000000"}};
+
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = config->get_atom_netlist();
+    if (!config->is_empty() && atoms == nullptr)
+        l_internal_error("atom_netlist != nullptr", __LINE__);
+    for (unsigned id : config->get_atoms()) {
+        const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node = atoms->get_node(id);
+        if (!node)
+            continue;
+        const ZSYM type = node->get_basic_type();
+        if (type == ATOMS::cpa)
+            occupied[l_remove_all(U2B2_GENERIC::UTILS::get_blc_instance_path(id), "__U1_0__X0")] = true;
+        else if (type == ATOMS::tile_ctrl)
+            occupied[U2B2_GENERIC::UTILS::get_blc_instance_path(id)] = true;
+    }
+    for (const auto& [key, used] : occupied) {
+        if (used)
+            continue;
+        const DBCM_INSTANCE instance = l_descendant_instance(config, chip, l_split_path(l_bcm_form(key)));
+        for (const ATTRIBUTE& a : k_cleared) {
+            ZTL_BOOL_VECTOR bits;
+            bits = a.bits;
+            DBCM_INSTANCE(instance).set_bitvec(BCM_SYMBOL(ZSYM::use(1, a.name)), bits);
+        }
+    }
+}
+
+// Steps 6 and 7 (OCT blocks and Vref modes of the lanes) live with the other pad steps below.
 // Step 8: IO-center tile addresses. Each IO48 tile owns eight configuration-bus ids from 8t: the
 // lanes, then the I/O centre and its hard memory controller.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_iocenter_avl_addr(U2B2_CONFIG* config, DBCM_CHIP* chip)
@@ -767,10 +888,6 @@ uint32_t U2B2_TB_IO96_TRANSLATOR_MODULE::get_adc_avl_base_address(U2B2_CONFIG* c
     }
     l_internal_error("Cannot find phyclk atom while has_phyclk == true", __LINE__);
 }
-// Step 11: supply of unused banks.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unused_bank_iob_supply(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 12: receiver DQS attributes.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_xrxinbuf_dqs_attributes(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 13: lane interface selects.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::set_ddr_lane_interface(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 14: UFI PHY-clock select.
@@ -779,13 +896,330 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io48_phyclk_ufi_sel_hack(U2B2_CONFIG*, 
 void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_sharing_between_lvds_emif_and_hps_emif(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 16: periphery-to-core signal-multiplexer selects.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::set_vio_sig_mux_p2c_sel(U2B2_CONFIG*, DBCM_CHIP*) {}
+// Steps 11 and 12 live with the other pad steps below.
 // Steps 17 and 18 live with the delay-chain tables (u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn).
 // Step 19: eSRAM power attributes.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_special_attribute_from_esram(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 20: RZQ pin attribute.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_rzq_pin(U2B2_CONFIG*, DBCM_CHIP*) {}
+// Step 20 lives with the other pad steps below.
 // Step 23: HPS memory-interface UFI selects, after the generic translation so its values are final.
 void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_hps_emif_pfden(U2B2_CONFIG*, DBCM_CHIP*) {}
+
+// ---------------------------------------------------------------------------------------------
+// The pad and I/O-buffer steps: OCT blocks and Vref modes of the lanes (6, 7), the supply of an
+// unused bank and the receivers' DQS settings (11, 12), the RZQ pin (20).
+
+namespace {
+
+namespace ATOMS = U2B2_IOSS_SYMBOLS::U2B2_TB_IO96_CONFIG_CREATOR_MODULE__atom_symbols;
+
+constexpr CGA_ENUM_DATA_ENUM k_oct_block_field = CGA_ENUM_DATA_ENUM(311);
+constexpr CGA_ENUM_DATA_ENUM k_vref_mode_field = CGA_ENUM_DATA_ENUM(41);
+constexpr CGA_ENUM_DATA_ENUM k_ctle_field = CGA_ENUM_DATA_ENUM(302);
+constexpr CGA_BOOL_DATA_ENUM k_rzq_field = CGA_BOOL_DATA_ENUM(653);
+constexpr CGA_BOOL_DATA_ENUM k_offset_cal_field = CGA_BOOL_DATA_ENUM(650);
+constexpr DEV_IO_STANDARD_ENUM k_dqs_receiver_standard = DEV_IO_STANDARD_ENUM(122);
+
+// The atom of a node of the configuration's netlist view; null for an id of no atom.
+const CDB_ATOM_NODE* l_atom_of(const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms, unsigned id)
+{
+    const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node = atoms->get_node(id);
+    return node ? node->get_atom() : nullptr;
+}
+
+// The configuration's netlist view; a configuration with atoms has one.
+const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* l_atom_netlist(U2B2_CONFIG* config)
+{
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = config->get_atom_netlist();
+    if (atoms == nullptr && !config->is_empty())
+        l_internal_error("atom_netlist != nullptr", __LINE__);
+    return atoms;
+}
+
+// One lane path map: which atoms, where their paths end and what the lane path ends with. The
+// input buffers' pattern also takes a buffer's own path ("..._/gpio_wrapper_<k>"), which is the
+// form the receiver step and the placement give it: a path "…/gpio_reg/ibuf" below the buffer
+// is matched whole all the same.
+struct LANE_MAP_KIND {
+    bool (CDB_ATOM_NODE::*takes)() const;
+    const char* suffix;
+    const char* pattern;
+    const char* missing_lane;
+};
+
+const LANE_MAP_KIND k_pad_lanes = {&CDB_ATOM_NODE::is_io_pad, "/u1_2/x0/xiodigi",
+                                   "/u1_0/x0/ioereg_top_._/gpio_wrapper_./gpio_reg/pad",
+                                   "iobuffer_dig_to_pads_map.find(blc_name) != iobuffer_dig_to_pads_map.end()"};
+const LANE_MAP_KIND k_ibuf_lanes = {&CDB_ATOM_NODE::is_io_ibuf, "/u1_2/x0/xiovref",
+                                    "/u1_0/x0/ioereg_top_._/gpio_wrapper_.(/gpio_reg/ibuf)?",
+                                    "iobuffer_vref_ibufs_map.find(blc_name) != iobuffer_vref_ibufs_map.end()"};
+
+const std::regex& l_lane_pattern(const LANE_MAP_KIND& kind)
+{
+    static const std::regex pads(k_pad_lanes.pattern);
+    static const std::regex ibufs(k_ibuf_lanes.pattern);
+    return &kind == &k_pad_lanes ? pads : ibufs;
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::LANE_PATH_MAP l_populate_lane_map(U2B2_CONFIG* config, const LANE_MAP_KIND& kind)
+{
+    U2B2_TB_IO96_TRANSLATOR_MODULE::LANE_PATH_MAP map =
+        U2B2_TB_IO96_TRANSLATOR_MODULE::create_config_path_map_with_empty_set(kind.suffix);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = l_atom_netlist(config);
+    for (unsigned id : config->get_atoms()) {
+        const CDB_ATOM_NODE* atom = l_atom_of(atoms, id);
+        if (atom == nullptr || !(atom->*kind.takes)())
+            continue;
+        const std::string blc_name = std::regex_replace(
+            l_io_bcm_form(U2B2_GENERIC::UTILS::get_blc_instance_path(id)), l_lane_pattern(kind), kind.suffix);
+        const auto lane = map.find(blc_name);
+        if (lane == map.end())
+            l_internal_error(kind.missing_lane, __LINE__);
+        lane->second.insert(id);
+    }
+    return map;
+}
+
+// One lane reduction: the field read, its neutral value, the default and the conflict text.
+struct LANE_VALUE_KIND {
+    CGA_ENUM_DATA_ENUM field;
+    int neutral;
+    const char* conflict;
+};
+
+const LANE_VALUE_KIND k_oct_values = {k_oct_block_field, 0,
+                                      "Not all pads in the lane are connected to the same OCT BLOCK"};
+const LANE_VALUE_KIND k_vref_values = {k_vref_mode_field, 3, "Not all ibufs in the lane have the same Vref Mode"};
+
+// The one value of the lane's atoms that is not the neutral one (the neutral value when there is
+// none); two different ones are an internal error. An atom without the field has the neutral
+// value: it asks for no OCT block and no internal reference.
+int l_lane_value(U2B2_CONFIG* config, const std::unordered_set<unsigned>& atoms, const LANE_VALUE_KIND& kind)
+{
+    if (atoms.empty())
+        return kind.neutral;
+    const U2B2_NETLIST::NETLIST* bridge = config->get_netlist();
+    if (bridge == nullptr)
+        l_internal_error("bridge != NULL", __LINE__);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atom_netlist = bridge->get_atom_netlist();
+    if (atom_netlist == nullptr)
+        l_internal_error("atom_netlist != NULL", __LINE__);
+    const auto value_of = [&](unsigned id) {
+        int value = kind.neutral;
+        if (const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node = atom_netlist->get_node(id))
+            node->get_enum_data(kind.field, &value);
+        return value;
+    };
+    int chosen = kind.neutral;
+    for (unsigned id : atoms) {
+        const int value = value_of(id);
+        if (value != kind.neutral) {
+            chosen = value;
+            break;
+        }
+    }
+    for (unsigned id : atoms) {
+        const int value = value_of(id);
+        if (value != kind.neutral && value != chosen)
+            l_internal_error(kind.conflict, __LINE__);
+    }
+    return chosen;
+}
+
+} // namespace
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::LANE_PATH_MAP
+U2B2_TB_IO96_TRANSLATOR_MODULE::create_config_path_map_with_empty_set(const char* suffix)
+{
+    LANE_PATH_MAP map;
+    std::istringstream tiles("tbio48tile_bot tbio48tile_top");
+    for (std::string tile; tiles >> tile;)
+        for (int lane = 1; lane <= 4; ++lane)
+            map.emplace("x0/tbio96_core_inst/" + tile + "/x" + std::to_string(lane) + suffix,
+                        std::unordered_set<unsigned>());
+    return map;
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::LANE_PATH_MAP
+U2B2_TB_IO96_TRANSLATOR_MODULE::initialize_and_populate_dig_top_map(U2B2_CONFIG* config)
+{
+    return l_populate_lane_map(config, k_pad_lanes);
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::LANE_PATH_MAP
+U2B2_TB_IO96_TRANSLATOR_MODULE::initialize_and_populate_iobuffer_vref_map(U2B2_CONFIG* config)
+{
+    return l_populate_lane_map(config, k_ibuf_lanes);
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::BCM_SYMBOL
+U2B2_TB_IO96_TRANSLATOR_MODULE::get_oct_block_bcm_value_from_pad_set(U2B2_CONFIG* config,
+                                                                   std::unordered_set<unsigned> pads)
+{
+    return get_bcm_symbol_from_cdb_oct_block(CDB_OCT_BLOCK_ENUM(l_lane_value(config, pads, k_oct_values)));
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::BCM_SYMBOL
+U2B2_TB_IO96_TRANSLATOR_MODULE::get_vref_mode_bcm_value_from_ibuf_set(U2B2_CONFIG* config,
+                                                                    std::unordered_set<unsigned> ibufs)
+{
+    switch (l_lane_value(config, ibufs, k_vref_values)) {
+    case 3: return BCM_SYMBOL(ZSYM::use(1, "A_VREF_EXT_VREF"));
+    case 7: return BCM_SYMBOL(ZSYM::use(1, "A_VREF_DDR4_CAL"));
+    case 8: return BCM_SYMBOL(ZSYM::use(1, "A_VREF_HALF_NOCAL"));
+    case 9: return BCM_SYMBOL(ZSYM::use(1, "A_VREF_DDR4_NOCAL"));
+    case 10: return BCM_SYMBOL(ZSYM::use(1, "A_VREF_DDR4_CAL_RANGE2"));
+    default: break;
+    }
+    l_internal_error("Illegal Vref type", __LINE__);
+}
+
+U2B2_TB_IO96_TRANSLATOR_MODULE::BCM_SYMBOL
+U2B2_TB_IO96_TRANSLATOR_MODULE::get_bcm_symbol_from_cdb_oct_block(CDB_OCT_BLOCK_ENUM block)
+{
+    if (block == CDB_OCT_BLOCK_NONE)
+        return BCM_SYMBOL(ZSYM::use(1, "A_IOB_OCT_BLOCK_NONE"));
+    if (block >= 1 && block <= 16)
+        return BCM_SYMBOL(ZSYM::use(1, ("A_IOB_OCT_BLOCK_" + std::to_string(int(block) - 1)).c_str()));
+    return BCM_SYMBOL();
+}
+
+// Step 6: the OCT block of each lane's pads on its I/O digital block.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_oct_block_attribute(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const BCM_SYMBOL attribute(ZSYM::use(1, "a_iob_oct_block"));
+    for (const auto& [path, pads] : initialize_and_populate_dig_top_map(config)) {
+        const BCM_SYMBOL value = get_oct_block_bcm_value_from_pad_set(config, pads);
+        // A value outside the OCT blocks has no setting to write; writing an attribute without a
+        // value would lose the lane's termination silently.
+        if (value.sym().is_null())
+            l_internal_error("Illegal OCT block", __LINE__);
+        set_bcm_val_on_config_path(config, chip, path, attribute, value);
+    }
+}
+
+// Step 7: the Vref mode of each lane's input buffers on its Vref block.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_vref_mode_attribute_from_ibufs(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const BCM_SYMBOL attribute(ZSYM::use(1, "a_vref_mode"));
+    for (const auto& [path, ibufs] : initialize_and_populate_iobuffer_vref_map(config))
+        set_bcm_val_on_config_path(config, chip, path, attribute, get_vref_mode_bcm_value_from_ibuf_set(config, ibufs));
+}
+
+int U2B2_TB_IO96_TRANSLATOR_MODULE::get_bank_id_from_pad_db(BCM_SYMBOL name)
+{
+    // A symbol without text names no bank; the host must not see the string's own exception.
+    const char* text = name.cname();
+    if (text == nullptr)
+        l_internal_error("name.cname() != nullptr", __LINE__);
+    return CUT_ATOM_IO::get_bank_id_from_uid(std::string(text));
+}
+
+// Step 11: a bank without pads and I/O buffers still gets the supply level of its buffers, from
+// the VCCIO of the bank.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::set_unused_bank_iob_supply(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip))
+        return;
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = l_atom_netlist(config);
+    for (unsigned id : config->get_atoms()) {
+        const CDB_ATOM_NODE* atom = l_atom_of(atoms, id);
+        if (atom != nullptr && (atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf()))
+            return;   // a used bank: its buffers' supply comes with them
+    }
+    const BCM_SYMBOL instance(
+        ZSYM::use(1, U2B2_IOSS_UTILS::get_top_level_ip_instance_name_from_config(config, chip)));
+    const int bank_id = get_bank_id_from_pad_db(instance);
+    if (bank_id < 0)
+        l_internal_error("bank_id >= 0", __LINE__);
+    HDB_NAMESPACE* hdb = U2B2_IOSS_TB_UTILS::get_hdb_instance();
+    const DEV_VOLTAGE_ENUM voltage = m_cut_io->get_vccio_voltage_at_io_bank(bank_id, l_current_device()->get_pkg_info(), hdb);
+    const char* supply = nullptr;
+    switch (int(voltage)) {
+    case 1:    // the host's enumeration leaves this value open; it is taken as 1.2 V
+    case 34:   // 1.2 V
+        supply = "A_IOB_SUPPLY_1P2V";
+        break;
+    case 40:
+        supply = "A_IOB_SUPPLY_1P5V";
+        break;
+    default:
+        return;
+    }
+    const BCM_SYMBOL attribute(ZSYM::use(1, "a_iob_supply"));
+    const BCM_SYMBOL value(ZSYM::use(1, supply));
+    for (const char* tile : {"tbio48tile_bot", "tbio48tile_top"})
+        for (int lane = 1; lane <= 4; ++lane)
+            set_bcm_val_on_config_path(config, chip,
+                                       std::string("x0/tbio96_core_inst/") + tile + "/x" + std::to_string(lane) +
+                                           "/u1_2/x0",
+                                       attribute, value);
+}
+
+// Step 12: a bidirectional pad of the DQS receiver standard passes its input buffer's offset
+// calibration and CTLE settings on to the receiver's DQS input buffer.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::set_xrxinbuf_dqs_attributes(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip) || cfg_is_on("disable_xrxinbuf_dqs_setting", false))
+        return;
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = l_atom_netlist(config);
+    for (unsigned id : config->get_atoms()) {
+        const CDB_ATOM_NODE* pad = l_atom_of(atoms, id);
+        if (pad == nullptr || !pad->is_io_pad() || !pad->is_bidir() ||
+            CUT_ATOM_IO::get_atom_io_std_using_cga(pad) != k_dqs_receiver_standard)
+            continue;
+        const CDB_ATOM_NODE* ibuf = CUT_ATOM_IO::get_input_buffer(pad, nullptr);
+        if (!(ibuf && ibuf->is_io_ibuf()))
+            l_internal_error("ibuf && ibuf->is_io_ibuf()", __LINE__);
+        std::string path;
+        const std::vector<std::string> pieces = U2B2_IOSS_TB_UTILS::parse_iobuf_blc_name(
+            l_lower(U2B2_GENERIC::UTILS::get_blc_instance_path(ibuf->get_id())), true);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            path += (i == 0 ? "" : "/") + pieces[i];
+        path += "/xrxinbuf_dqs";
+
+        bool offset_cal = false;
+        if (cga_current_interface()->get_bool_data(ibuf, k_offset_cal_field, &offset_cal) && offset_cal)
+            set_bcm_val_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_iob_hprx_offset_cal")),
+                                       BCM_SYMBOL(ZSYM::use(1, "A_IOB_HPRX_OFFSET_CAL_ON")));
+        ZTL_ENUM_BASE ctle;
+        if (cga_current_interface()->get_enum_data(ibuf, k_ctle_field, &ctle) && ctle.get_int_value() == 2)
+            set_bcm_val_on_config_path(config, chip, path, BCM_SYMBOL(ZSYM::use(1, "a_iob_hprx_ctle_en")),
+                                       BCM_SYMBOL(ZSYM::use(1, "A_IOB_HPRX_CTLE_ON")));
+    }
+}
+
+// Step 20: every pad of the bank says on its buffer pair's transmit half whether it is the RZQ pin.
+void U2B2_TB_IO96_TRANSLATOR_MODULE::set_rzq_pin(U2B2_CONFIG* config, DBCM_CHIP* chip)
+{
+    if (U2B2_IOSS_UTILS::is_esram_or_ciopio(config, chip) || cfg_is_on("disable_u2b2_rzq_pin_setting", false))
+        return;
+    static const std::regex index_expression("/u1_0/x0/ioereg_top_(\\d)", std::regex::ECMAScript);
+    static const std::regex pad_pattern(k_pad_lanes.pattern);
+    const BCM_SYMBOL attribute(ZSYM::use(1, "a_iob_rzq"));
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atoms = l_atom_netlist(config);
+    for (unsigned id : config->get_atoms()) {
+        const CDB_ATOM_NODE* pad = l_atom_of(atoms, id);
+        if (pad == nullptr || !pad->is_io_pad())
+            continue;
+        const std::string path = l_io_bcm_form(U2B2_GENERIC::UTILS::get_blc_instance_path(id));
+        std::smatch index;
+        // A pad outside the register groups has no buffer pair to mark; the host must not see the
+        // conversion's exception for it.
+        if (!std::regex_search(path, index, index_expression))
+            l_internal_error(KESTAVON::fmt_sprintf("pad %u has an I/O buffer index in '%s'", id, path).c_str(),
+                             __LINE__);
+        const std::string target = std::regex_replace(
+            path, pad_pattern, "/u1_2/x0/xiobuf_x2_" + std::to_string(std::stoi(index[1].str())) + "/xtx_x2");
+        bool rzq = false;
+        cga_current_interface()->get_bool_data(pad, k_rzq_field, &rzq);
+        set_bcm_val_on_config_path(config, chip, target, attribute,
+                                   BCM_SYMBOL(ZSYM::use(1, rzq ? "A_IOB_RZQ_ON" : "A_IOB_RZQ_OFF")));
+    }
+}
 
 namespace U2B2_IOSS_UTILS {
 

@@ -26,10 +26,17 @@
 //          < 2") or ends at an IO48 PHY-clock input without block-level identifiers (the failed
 //          get_blc_identifiers query); the host's "is_route_loaded()" when the die's routing graph
 //          is not loaded and the row has blocks.
+//          The pad steps: "atom_netlist != nullptr" for a configuration with atoms and no netlist
+//          view; "bank_id >= 0" for an unused bank whose instance names no I/O bank;
+//          "ibuf && ibuf->is_io_ibuf()" for a bidirectional pad of the DQS receiver standard
+//          without its input buffer; "pad <id> has an I/O buffer index in '<path>'" for an RZQ
+//          candidate whose path names no register group (the host sees no exception of the
+//          integer conversion).
 #pragma once
 
 #include "u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn.h"
 
+#include <cga/cga_param_enums.h>
 #include <dbcm/dbcm_namespace.h>
 #include <u2b2/u2b2_module.h>
 #include <zsym/zsym.h>
@@ -37,6 +44,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 class CDB_ATOM_NODE;
 class CUT_ATOM_IO;
@@ -113,6 +121,36 @@ public:
     void populate_special_attribute_from_esram(U2B2_CONFIG* config, DBCM_CHIP* chip);            // 19
     void set_rzq_pin(U2B2_CONFIG* config, DBCM_CHIP* chip);                                      // 20
     void populate_hps_emif_pfden(U2B2_CONFIG* config, DBCM_CHIP* chip);                          // 23
+
+    // Step 3 for one multiplexer: its "a_clksel" property, when the creator set one, becomes the
+    // attribute of its chip instance (a value outside namespace 1 is the symbol conversion's
+    // internal error). Steps 3 and 4 need the core interface's multiplexer sub-configurations: one
+    // the tree lacks is the internal error "sub-configuration <path> != nullptr".
+    void read_zsym_property_and_set_attribute_on_clkmux(U2B2_CONFIG* mux, DBCM_CHIP* chip);
+
+    // The lanes of a bank (steps 6 and 7): the configuration path of each of its eight lanes'
+    // sub-blocks (bottom tile's x1 to x4, then the top tile's, each followed by the suffix) with the
+    // atoms of the configuration that belong to it.
+    using LANE_PATH_MAP = std::unordered_map<std::string, std::unordered_set<unsigned>>;
+    static LANE_PATH_MAP create_config_path_map_with_empty_set(const char* suffix);
+    // The pads by their lane's "/u1_2/x0/xiodigi", the input buffers by their lane's
+    // "/u1_2/x0/xiovref". An input buffer's block-level path may be the buffer's own
+    // ("..._GPIO_WRAPPER_<k>") or its register's input below it ("...__GPIO_REG/IBUF"). An atom
+    // outside the eight lanes is an internal error (the map's "find(blc_name) != end()").
+    static LANE_PATH_MAP initialize_and_populate_dig_top_map(U2B2_CONFIG* config);
+    static LANE_PATH_MAP initialize_and_populate_iobuffer_vref_map(U2B2_CONFIG* config);
+    // A lane's value: A_IOB_OCT_BLOCK_NONE / A_VREF_EXT_VREF for a lane without atoms or whose
+    // atoms all ask for none (OCT block field 311 at 0 or unset, Vref mode field 41 at 3 or
+    // unset), else the one other value they hold. Two other values are an internal error ("Not
+    // all pads in the lane are connected to the same OCT BLOCK", "Not all ibufs in the lane have
+    // the same Vref Mode"), and so is a Vref mode outside 3, 7, 8, 9, 10 ("Illegal Vref type").
+    static BCM_SYMBOL get_oct_block_bcm_value_from_pad_set(U2B2_CONFIG* config, std::unordered_set<unsigned> pads);
+    static BCM_SYMBOL get_vref_mode_bcm_value_from_ibuf_set(U2B2_CONFIG* config, std::unordered_set<unsigned> ibufs);
+    // NONE for 0, A_IOB_OCT_BLOCK_<k-1> for k = 1 to 16, the empty symbol otherwise (which step 6
+    // refuses as the internal error "Illegal OCT block" rather than write an attribute without value).
+    static BCM_SYMBOL get_bcm_symbol_from_cdb_oct_block(CDB_OCT_BLOCK_ENUM block);
+    // The device database's I/O bank of a configuration-model instance name; negative for none.
+    static int get_bank_id_from_pad_db(BCM_SYMBOL name);
 
     // The configuration-bus base address of the bank's ADC block: 448 on a device that is not
     // revision B; on revision B 1023 when the bank holds no IO48 PHY-clock atom, else 448 plus half

@@ -56,6 +56,7 @@ configuration_result configuration_run(const DBCM_DEVICE& device, CDB_ATOM_NETLI
     result.chip = std::make_unique<DBCM_CHIP>(&device);
     const bundle_scope bundle(result.port_map.get());
     const atom_cache_scope atom_cache(&netlist);
+    const compilation_framework_scope framework;
     CDB_CHIP_DB_ENTRY_WRAPPER entry(result.netlist.get(), result.chip.get(), result.port_map.get());
 
     // Registrars.

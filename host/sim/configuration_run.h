@@ -18,7 +18,8 @@
 // translate answering false is noted in the result; the run goes on with the next
 // configuration. Internal errors pass to the caller; the modules are deleted on the way out.
 //
-// While the run goes on, DBCM_BUNDLE_SINGLETON answers a bundle over the run's port-map database
+// While the run goes on, a compilation framework runs (compilation_framework_scope),
+// DBCM_BUNDLE_SINGLETON answers a bundle over the run's port-map database
 // and u2b2_get_atom_cache() a cache over its netlist.
 #pragma once
 
@@ -34,6 +35,7 @@
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
+class CMP_FACADE;
 class ZCU_FRAMEWORK;
 
 namespace sim {
@@ -77,6 +79,21 @@ void configuration_reset();
 
 // The compilation framework ZCU_FRAMEWORK::get_zcu_instance() answers (null for none).
 void set_zcu_instance(ZCU_FRAMEWORK* framework);
+
+// The compilation framework a configuration run works in, as the host's always does: while the
+// scope lives, and unless a framework is set already, get_zcu_instance() answers one whose facade
+// gives the hierarchy-database namespace "top". configuration_run holds one.
+class compilation_framework_scope {
+public:
+    compilation_framework_scope();
+    ~compilation_framework_scope();
+    compilation_framework_scope(const compilation_framework_scope&) = delete;
+    compilation_framework_scope& operator=(const compilation_framework_scope&) = delete;
+
+private:
+    std::unique_ptr<CMP_FACADE> m_facade;
+    std::unique_ptr<ZCU_FRAMEWORK> m_framework;
+};
 
 // Counts of the host's mutex calls since the last reset.
 struct mutex_counts_t {

@@ -333,7 +333,7 @@ protected:
         for (const std::string& bank : banks) {
             const unsigned a =
                 m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "ibuf_" + std::to_string(m_atoms++) + "_" + bank)->get_id();
-            device.place_atom(a, bank, "");
+            device.place_atom(a, bank, sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
         }
         return sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                       DEV_DEVICE_ENUM(device.params().device));

@@ -90,7 +90,7 @@ protected:
                                  const std::vector<const std::string*>& parts)
     {
         const unsigned a = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "buffer")->get_id();
-        device.place_atom(a, "pio_0_2", "");
+        device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
         m_result = sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                           DEV_DEVICE_ENUM(341));
         EXPECT_TRUE(m_result.ok);

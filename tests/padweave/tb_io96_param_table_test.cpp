@@ -66,7 +66,7 @@ protected:
     sim::configuration_result run(const sim::tb_io96_device& device)
     {
         const unsigned a = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a" + std::to_string(m_runs++))->get_id();
-        device.place_atom(a, "pio_0_2", "");
+        device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
         return sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                       DEV_DEVICE_ENUM(341));
     }

@@ -84,6 +84,16 @@ int step_of(const sim::event& e)
             return 1;
         if (attribute_is("a_iossm_is_calib_master"))
             return 2;
+        if (attribute_is("a_clksel"))
+            return 3;
+        if (attribute_is("a_rb_top_cpa_core_clk_in_sel") || attribute_is("a_rb_bot_cpa_core_clk_in_sel"))
+            return 4;
+        if (attribute_is("a_cpa_freq_hz_phs_clk"))
+            return 5;
+        if (attribute_is("a_iob_oct_block"))
+            return 6;
+        if (attribute_is("a_vref_mode"))
+            return 7;
         if (e.text.find("/iophyseq_inst ") != std::string::npos)
             return 8;   // the I/O centre's tile and memory-controller ids
         if (e.text.find("/avl_lane_inst ") != std::string::npos)
@@ -91,6 +101,12 @@ int step_of(const sim::event& e)
         if (attribute_is("a_avl_base_address") || attribute_is("uc_channel_base_addr") ||
             attribute_is("a_rb_avl_base_address"))
             return 10;
+        if (attribute_is("a_iob_supply"))
+            return 11;
+        if (attribute_is("a_iob_hprx_offset_cal") || attribute_is("a_iob_hprx_ctle_en"))
+            return 12;
+        if (attribute_is("a_iob_rzq"))
+            return 20;
         return 0;
     }
     if (e.category == "generic") {
@@ -168,6 +184,9 @@ protected:
         sim::journal().reset();
     }
     CDB_CHIP_DB_ENTRY_WRAPPER m_no_design{nullptr, nullptr, nullptr};
+    // The supply step of an unused bank reads the project's hierarchy database, as in the host's
+    // configuration run.
+    sim::compilation_framework_scope m_framework;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -260,20 +279,32 @@ struct BLOCK_CASE {
 
 // Device 341's tile-id map knows the banks pio_0_1 to pio_0_6 of this row, so pio_0_0 gets only
 // the firmware addresses that need no tile id (step 10) besides its calibration master (step 2);
-// the eSRAM and CIOPIO blocks get only the generic translation and the constraint pass.
+// the eSRAM and CIOPIO blocks get only the generic translation and the constraint pass. A bank
+// without atoms has neither a CPA nor a tile controller (step 5 clears both tiles) and no OCT
+// block or internal Vref in any lane (steps 6 and 7 write the defaults); no clock-multiplexer
+// property is set (steps 3 and 4) and the device gives no VCCIO (step 11).
 const BLOCK_CASE k_block_cases[] = {
-    {"pio_0_0", "tbio96fs_wr", &GROUP::IO96FS_WR, {2, 10, 21, 22}},
-    {"pio_0_1", "tbio96fs_lt_wr", &GROUP::IO96FS_LT_WR, {2, 8, 9, 10, 21, 22}},
-    {"pio_0_2", "tbio96pls_lt_wr", &GROUP::IO96PLS_LT_WR, {2, 8, 9, 10, 21, 22}},
-    {"pio_0_3", "tbio96tb5fs_rt_wr", &GROUP::IO96TB5FS_RT_WR, {2, 8, 9, 10, 21, 22}},
+    {"pio_0_0", "tbio96fs_wr", &GROUP::IO96FS_WR, {2, 5, 6, 7, 10, 21, 22}},
+    {"pio_0_1", "tbio96fs_lt_wr", &GROUP::IO96FS_LT_WR, {2, 5, 6, 7, 8, 9, 10, 21, 22}},
+    {"pio_0_2", "tbio96pls_lt_wr", &GROUP::IO96PLS_LT_WR, {2, 5, 6, 7, 8, 9, 10, 21, 22}},
+    {"pio_0_3", "tbio96tb5fs_rt_wr", &GROUP::IO96TB5FS_RT_WR, {2, 5, 6, 7, 8, 9, 10, 21, 22}},
     {"esram_0", "tbesram_bf", &GROUP::ESRAM, {21, 22}},
     {"ciopio_0", "tbciopio_top", &BLOCK::TBCIOPIO_TOP, {21, 22}},
 };
 
 // The keys translate reads, in order: step 1's own switch, the parameter table's switch (read by
-// step 1 before it looks at the block type) and the dump's.
+// step 1 before it looks at the block type), the receiver and RZQ steps' switches (read only for
+// the blocks they serve) and the dump's.
 const std::vector<std::string> k_translate_keys = {"u2b2_enable_tb_iossm_to_vsection",
-                                                   "emif_enable_fw_insertion_in_sof", "u2b2_generic_debug"};
+                                                   "emif_enable_fw_insertion_in_sof", "disable_xrxinbuf_dqs_setting",
+                                                   "disable_u2b2_rzq_pin_setting", "u2b2_generic_debug"};
+const std::vector<std::string> k_esram_ciopio_translate_keys = {
+    "u2b2_enable_tb_iossm_to_vsection", "emif_enable_fw_insertion_in_sof", "u2b2_generic_debug"};
+
+bool is_esram_or_ciopio_case(const BLOCK_CASE& c)
+{
+    return std::string(c.block) == "tbesram_bf" || std::string(c.block) == "tbciopio_top";
+}
 
 TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffToTheGenericTranslation)
 {
@@ -299,7 +330,7 @@ TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffTo
         // attributes only from the steps that serve them, the generic translation and the
         // constraint pass.
         EXPECT_EQ(steps_recorded(), c.steps);
-        EXPECT_EQ(settings_read(), k_translate_keys);
+        EXPECT_EQ(settings_read(), is_esram_or_ciopio_case(c) ? k_esram_ciopio_translate_keys : k_translate_keys);
         ASSERT_EQ(sim::generic_translate_calls().size(), 1u);
         const sim::generic_translate_call& call = sim::generic_translate_calls()[0];
         EXPECT_EQ(call.config, c.instance);
@@ -355,14 +386,69 @@ TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOr
     sim::settings_set("u2b2_enable_tb_iossm_to_vsection", "off");
     sim::journal().reset();
     EXPECT_TRUE(m.translator->translate(config, &chip));
-    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10, 21, 22}));
-    EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection", "u2b2_generic_debug"}));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 10, 21, 22}));
+    EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection",
+                                                         "disable_xrxinbuf_dqs_setting",
+                                                         "disable_u2b2_rzq_pin_setting", "u2b2_generic_debug"}));
 
     sim::settings_set("u2b2_enable_tb_iossm_to_vsection", "on");
     sim::journal().reset();
     EXPECT_TRUE(m.translator->translate(config, &chip));
-    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10, 21, 22}));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 10, 21, 22}));
     EXPECT_EQ(settings_read(), k_translate_keys);
+}
+
+TEST_F(TbIo96TranslatorTest, TheBankAttributeStepsWriteInTheirPlacesInTheOrder)
+{
+    // Banks with what each bank attribute step serves: pio_0_1 has the creator's clock selects, a
+    // tile controller in its bottom tile and a bidirectional pad of the DQS receiver standard;
+    // pio_0_2 has only an I/O PLL and a VCCIO of 1.2 V.
+    const sim::tb_io96_device device(
+        {.rows = 1, .banks_per_row = 4, .vccio_voltages = {{"pio_0_2", 34}}});
+    const sim::current_device_scope scope(device);
+    load_route();
+    device.register_facts();
+    DBCM_CHIP chip(&device.config_model());
+    sim::netlist_builder design;
+    U2B2_NETLIST::CDB_NETLIST netlist(design.top());
+    U2B2_CFG_DB db(&netlist);
+    MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
+    m.creator->initialize_serial_data(&m_no_design);
+    for (const char* bank : {"pio_0_1", "pio_0_2"})
+        m.creator->create_configs(&device.config_model(), device.instance(bank).node, &db);
+    U2B2_CONFIG* used = db.get_config(ZSYM::use(1, "pio_0_1"));
+    U2B2_CONFIG* unused = db.get_config(ZSYM::use(1, "pio_0_2"));
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(unused, nullptr);
+    const auto place = [&](U2B2_CONFIG* config, const char* bank, CDB_ATOM_TYPE type, const std::string& blc) {
+        CDB_ATOM_NODE* atom = design.add_atom(type, "a" + std::to_string(design.top()->get_atom_count()));
+        device.place_atom(atom->get_id(), bank, blc);
+        config->add_atom(atom->get_id());
+        return atom;
+    };
+    used->get_descendant({"x0", "tbio96core_intf_fs_inst", "fifo_ptr_p0", "xclkmux_tile", "xclkmux_core_avl_clk"})
+        ->properties()
+        .set_symbol(ZSYM::use(1, "a_clksel"), ZSYM::use(1, "SEL_CLK9"));
+    used->get_descendant({"x0", "tbio96core_intf_fs_inst", "fifo_ptr_p0"})
+        ->properties()
+        .set_symbol(ZSYM::use(1, "a_rb_bot_cpa_core_clk_in_sel"), ZSYM::use(1, "BOT_CPA_CORE_CLK_IN_SEL_CORECLK_SELF"));
+    place(used, "pio_0_1", CDB_ATOM_TILE_CTRL_ENUM, sim::tb_io96_blc::tile_ctrl(false));
+    CDB_ATOM_NODE* pad = place(used, "pio_0_1", CDB_ATOM_IO_PAD_ENUM, sim::tb_io96_blc::gpio_register(false, 2, 4, 0, "PAD"));
+    CDB_ATOM_NODE* ibuf = place(used, "pio_0_1", CDB_ATOM_IO_IBUF_ENUM, sim::tb_io96_blc::io_buffer(false, 2, 4, 0));
+    CDB_ATOM_NODE* obuf = place(used, "pio_0_1", CDB_ATOM_IO_OBUF_ENUM, sim::tb_io96_blc::io_buffer(false, 2, 4, 0));
+    design.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
+    design.connect(obuf, DB_OPORT_BUF_OUT, 0, pad, DB_IPORT_PAD_IN, 0);
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(15), 122));
+    ASSERT_TRUE(cga_current_interface()->set_bool_data(ibuf, CGA_BOOL_DATA_ENUM(650), true));
+    place(unused, "pio_0_2", CDB_ATOM_TAMBERLIN_IOPLL_ENUM, sim::tb_io96_blc::iopll(false));
+
+    sim::journal().reset();
+    EXPECT_TRUE(m.translator->translate(used, &chip));
+    // Step 5 writes only the top tile; step 11 nothing (the bank has I/O).
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 20, 21, 22}));
+    sim::journal().reset();
+    EXPECT_TRUE(m.translator->translate(unused, &chip));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 8, 9, 10, 11, 21, 22}));
 }
 
 TEST_F(TbIo96TranslatorTest, TranslateAnswersTrueWhateverTheConstraintPassAnswers)
@@ -403,10 +489,12 @@ TEST_F(TbIo96TranslatorTest, TheHandOffNeedsThePartnerCreatorOfTheModule)
     EXPECT_EQ(internal_error_of([&] { alone.translate(config, &chip); }), "config_creator");
     // The steps before the hand-off ran; the generic translation was not reached, nor anything
     // after it.
-    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 10}));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 10}));
     EXPECT_TRUE(sim::generic_translate_calls().empty());
     EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection",
-                                                         "emif_enable_fw_insertion_in_sof"}));
+                                                         "emif_enable_fw_insertion_in_sof",
+                                                         "disable_xrxinbuf_dqs_setting",
+                                                         "disable_u2b2_rzq_pin_setting"}));
 
     // A module whose creator is of another class.
     auto* other = new TRANSLATOR(GROUP::IO96FS_WR);
@@ -456,6 +544,18 @@ protected:
     fs::path m_previous, m_parent, m_work;
 };
 
+// The dump lines of one tile of bank pio_0_0 when the bank has no atoms, in the dump's order.
+std::string empty_tile_lines(const std::string& tile)
+{
+    const std::string base = "pio_0_0/x0/tbio96_core_inst/tbio48tile_" + tile;
+    std::string lines;
+    for (int lane = 1; lane <= 4; ++lane) {
+        const std::string io = base + "/x" + std::to_string(lane) + "/u1_2/x0";
+        lines += io + "/xiodigi a_iob_oct_block=A_IOB_OCT_BLOCK_NONE\n" + io + "/xiovref a_vref_mode=A_VREF_EXT_VREF\n";
+    }
+    return lines + base + "/x5 a_cpa_freq_hz_phs_clk=31'b" + std::string(31, '0') + "\n";
+}
+
 TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterItsInstance)
 {
     const sim::tb_io96_device device({.rows = 1, .banks_per_row = 2});
@@ -501,8 +601,11 @@ TEST_F(TbIo96DumpTest, WithTheDebugKeyOnTheBlocksAttributesGoToAFileNamedAfterIt
               "pio_0_0/x0/tbio96_core_inst a_test=ON\n"
               "pio_0_0/x0/tbio96_core_inst/iossm_inst a_bits=3'b101\n"
               // The firmware addresses that need no tile id (pio_0_0 has none on this device).
-              "pio_0_0/x0/tbio96_core_inst/tbfbrpllwrap_top_inst/xdprio_dps_iopll uc_channel_base_addr=8'b00000000\n"
-              "pio_0_0/x0/tbio96_core_inst/tbioadcpnr_config_inst a_avl_base_address=10'b0111000000\n");
+              "pio_0_0/x0/tbio96_core_inst/tbfbrpllwrap_top_inst/xdprio_dps_iopll uc_channel_base_addr=8'b00000000\n" +
+                  // A bank without atoms: no OCT block and the external Vref in every lane, and
+                  // neither tile has a CPA or a tile controller.
+                  empty_tile_lines("bot") + empty_tile_lines("top") +
+                  "pio_0_0/x0/tbio96_core_inst/tbioadcpnr_config_inst a_avl_base_address=10'b0111000000\n");
     // The dump comes last: it holds what the steps wrote, and its key is the last one read.
     EXPECT_EQ(settings_read().back(), "u2b2_generic_debug");
     EXPECT_EQ(std::count_if(sim::journal().settings.begin(), sim::journal().settings.end(),
@@ -518,17 +621,11 @@ TEST_F(TbIo96DumpTest, AnInstanceNameWithSeparatorsKeepsTheDumpInTheCurrentDirec
     current.register_facts();
     const char* names[] = {"../escaped", "sub/inner", "/abs", "..", "a\\b"};
     DBCM_DEVICE model(ZSYM::use(1, "die"));
-    for (const char* name : names) {
-        // With the two blocks the firmware step writes on whatever the bank's tile ids.
-        const int block = sim::dbcm_add_block(model, 0, "tbio96fs_wr", name);
-        const int core = sim::dbcm_add_block(model, sim::dbcm_add_block(model, block, "x0", "x0"), "tbio96_core_inst",
-                                             "tbio96_core_inst");
-        sim::dbcm_add_block(model, core, "tbioadcpnr_config_inst", "tbioadcpnr_config_inst");
-        sim::dbcm_add_block(model, sim::dbcm_add_block(model, core, "tbfbrpllwrap_top_inst", "tbfbrpllwrap_top_inst"),
-                            "xdprio_dps_iopll", "xdprio_dps_iopll");
-    }
+    // eSRAM blocks, which no attribute step of a bank serves: the file name is all this is about.
+    for (const char* name : names)
+        sim::dbcm_add_block(model, 0, "tbesram_bf", name);
     DBCM_CHIP chip(&model);
-    MODULE m = make_module("tbio96fs_wr", GROUP::IO96FS_WR);
+    MODULE m = make_module("tbesram_bf", GROUP::ESRAM);
     m.creator->initialize_serial_data(&m_no_design);
     U2B2_CFG_DB db;
     for (int id = 1; id < model.get_tree().size(); ++id)
@@ -949,7 +1046,7 @@ TEST_F(TbIo96TranslatorTest, AConfigurationRunFilesTheAtomsOfTwoBanksAndTranslat
     sim::netlist_builder design;
     const unsigned a = design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a")->get_id();
     const unsigned b = design.add_atom(CDB_ATOM_IO_OBUF_ENUM, "b")->get_id();
-    device.place_atom(a, "pio_0_2", "");
+    device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
     device.place_atom(b, "pio_1_5", "");
     const CDB_ATOM_NODE* mpfe = design.add_atom(CDB_ATOM_TYPE(97), "mpfe");
     cga_current_interface()->set_enum_data(mpfe, CGA_ENUM_DATA_ENUM(1452), 1);
@@ -971,7 +1068,7 @@ TEST_F(TbIo96TranslatorTest, AConfigurationRunFilesTheAtomsOfTwoBanksAndTranslat
     // Only the two banks with atoms are translated (empty blocks are skipped by default), in the
     // order their module's creator made them, each through the whole sequence; with the run's
     // netlist behind them each gets its parameter table first.
-    EXPECT_EQ(steps_recorded(), (std::vector<int>{1, 2, 8, 9, 10, 21, 22, 1, 2, 8, 9, 10, 21, 22}));
+    EXPECT_EQ(steps_recorded(), (std::vector<int>{1, 2, 5, 6, 7, 8, 9, 10, 21, 22, 1, 2, 5, 6, 7, 8, 9, 10, 21, 22}));
     const std::vector<std::string> chip = sim::journal().events_of("chip");
     EXPECT_EQ(std::count(chip.begin(), chip.end(), "section IO_PARAM_TABLE_PIO_SR0_SC2 bytes=4096"), 1);
     EXPECT_EQ(std::count(chip.begin(), chip.end(), "section IO_PARAM_TABLE_PIO_SR1_SC5 bytes=4096"), 1);

@@ -51,6 +51,11 @@ public:
 #include <cdb/cdb_atom_kind.def>
 #undef X
 
+    // Whether the atom is a bidirectional pad: an I/O pad whose output (DB_OPORT_PAD_OUT) feeds an
+    // input buffer and whose input (DB_IPORT_PAD_IN) an output buffer drives, both in its own
+    // netlist. False for any other atom.
+    bool is_bidir() const;
+
     // The blackbox view of a blackbox atom; null for other atoms.
     CDB_ATOM_BLACKBOX* as_blackbox();
     const CDB_ATOM_BLACKBOX* as_blackbox() const;

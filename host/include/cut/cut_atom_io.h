@@ -55,6 +55,12 @@ public:
     // DEV_IO_STANDARD_NONE for an atom without one (and for a null atom).
     static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
 
+    // The input buffer of a pad: the first input buffer (in fan-out order) that the pad's output
+    // DB_OPORT_PAD_OUT feeds; null for none (and for a null atom or an atom that is no pad). When
+    // flag is not null it tells whether the answer is ambiguous: the pad feeds more than one
+    // input buffer.
+    static const CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* flag);
+
     // The VCCIO supply of a bank (or half) as the package gives it; DEV_VOLTAGE_INVALID without
     // package information or for a bank the package gives none. The hierarchy-database instance
     // is taken for the project's own supply assignments, of which this host has none: it is not

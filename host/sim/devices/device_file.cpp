@@ -240,6 +240,13 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                     l_fail(key + "/" + std::to_string(i), "expected a bank name");
                 p.zippers.insert(v[i].get<std::string>());
             }
+        // --- VCCIO supplies of banks: {"<bank>": <DEV_VOLTAGE_ENUM number>, ...} ---
+        } else if (key == "vccio_voltages") {
+            if (!v.is_object())
+                l_fail(key, "expected an object of bank name -> voltage number");
+            for (const auto& [bank, voltage] : v.items())
+                p.vccio_voltages[bank] = l_int(voltage, key + "/" + bank);
+            // --- end of VCCIO supplies ---
         } else {
             l_fail(key, "unknown key for generator \"tb_io96\"");
         }

@@ -330,6 +330,20 @@ bool CDB_ATOM_NODE::is_modifiable() const
     return m_modifiable && m_netlist->is_modifiable();
 }
 
+bool CDB_ATOM_NODE::is_bidir() const
+{
+    if (!is_io_pad())
+        return false;
+    bool feeds_input_buffer = false;
+    if (const CDB_ATOM_OTERM* out = get_output_term_by_type(DB_OPORT_PAD_OUT, 0))
+        for (const CDB_ATOM_ITERM* sink = out->get_first_fanout(CDB_TRAVERSE_RAW); sink != nullptr;
+             sink = sink->get_next_fanout(CDB_TRAVERSE_RAW))
+            feeds_input_buffer = feeds_input_buffer || sink->get_atom()->is_io_ibuf();
+    const CDB_ATOM_ITERM* in = get_input_term_by_type(DB_IPORT_PAD_IN, 0);
+    const CDB_ATOM_OTERM* driver = in != nullptr ? in->get_source(CDB_TRAVERSE_RAW) : nullptr;
+    return feeds_input_buffer && driver != nullptr && driver->get_atom()->is_io_obuf();
+}
+
 std::string CDB_ATOM_NODE::get_string_hpath() const
 {
     return m_name ? m_name->get_hierarchy_path() : std::string();

@@ -2,6 +2,8 @@
 
 #include "sim/device.h"
 
+#include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_term.h>
 #include <cga/cga_interface.h>
 #include <dev/dev_pkg_info.h>
 
@@ -79,6 +81,22 @@ DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE*
     if (!cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &standard))
         return DEV_IO_STANDARD_NONE;
     return DEV_IO_STANDARD_ENUM(standard.get_int_value());
+}
+
+const CDB_ATOM_NODE* CUT_ATOM_IO::get_input_buffer(const CDB_ATOM_NODE* pad, bool* flag)
+{
+    const CDB_ATOM_NODE* first = nullptr;
+    unsigned buffers = 0;
+    const CDB_ATOM_OTERM* out =
+        pad != nullptr && pad->is_io_pad() ? pad->get_output_term_by_type(DB_OPORT_PAD_OUT, 0) : nullptr;
+    if (out != nullptr)
+        for (const CDB_ATOM_ITERM* sink = out->get_first_fanout(CDB_TRAVERSE_RAW); sink != nullptr;
+             sink = sink->get_next_fanout(CDB_TRAVERSE_RAW))
+            if (sink->get_atom()->is_io_ibuf() && buffers++ == 0)
+                first = sink->get_atom();
+    if (flag != nullptr)
+        *flag = buffers > 1;
+    return first;
 }
 
 bool CUT_ATOM_IO::device_has_tile(TILE tile)

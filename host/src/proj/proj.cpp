@@ -1,3 +1,4 @@
+#include <cmp/cmp_facade.h>
 #include <hdb/hdb_namespace.h>
 #include <proj/proj_project.h>
 #include <zcu/zcu_framework.h>
@@ -17,6 +18,21 @@ ZCU_FRAMEWORK* s_zcu_instance = nullptr;
 ZCU_FRAMEWORK* ZCU_FRAMEWORK::get_zcu_instance() { return s_zcu_instance; }
 
 void sim::set_zcu_instance(ZCU_FRAMEWORK* framework) { s_zcu_instance = framework; }
+
+sim::compilation_framework_scope::compilation_framework_scope()
+{
+    if (s_zcu_instance != nullptr)
+        return;
+    m_facade = std::make_unique<CMP_FACADE>(HDB_NAMESPACE::use("top"));
+    m_framework = std::make_unique<ZCU_FRAMEWORK>(m_facade.get());
+    s_zcu_instance = m_framework.get();
+}
+
+sim::compilation_framework_scope::~compilation_framework_scope()
+{
+    if (m_framework && s_zcu_instance == m_framework.get())
+        s_zcu_instance = nullptr;
+}
 
 HDB_NAMESPACE* HDB_NAMESPACE::use(const std::string& name)
 {

@@ -5,6 +5,7 @@
 
 #include "cpll_msgs.h"
 #include "cpll_util.h"
+#include "cpll_util_legality_search.h"
 
 #include <cdb/cdb_atom_oterm_sys.h>
 #include <cdb/cdb_atom_term.h>
@@ -14,7 +15,6 @@
 #include <dsym/dsym.h>
 #include <gen/mem_initializer.h>
 #include <igb/igb_legality_util.h>
-#include <zgl/zgl_backtrack_traverse.h>
 
 #include <algorithm>
 #include <iterator>
@@ -54,32 +54,33 @@ bool l_process(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom, CUT_ATOM_LEGALI
     return legality->is_legal();
 }
 
-// The upstream search of the reference-clock rules: from start, through pass-through atoms to
-// the atoms driving their inputs, expanding only while nothing is found; at every end of a path
-// the atoms of the path that keep() accepts are appended to the found list.
-ATOMS l_search_upstream(CDB_ATOM_NODE* start, bool (*expands)(const CDB_ATOM_NODE*), bool stop_when_found,
-                        bool (*keep)(const CDB_ATOM_NODE*))
+// The upstream searches of the reference-clock and permit_cal rules, bounded as
+// cpll_util_legality_search.h describes: time linear in the connections they can reach, the
+// answers of a walk of every simple path.
+
+// Through clock pass-through atoms, to the atoms driving their inputs, expanding only while
+// nothing is found; at every end of a path the atoms of the path that keep accepts are appended
+// to the found list, in path order. One such atom on a path is a find.
+ATOMS l_search_upstream(CDB_ATOM_NODE* start, bool (*keep)(const CDB_ATOM_NODE*))
 {
-    ATOMS found;
-    ATOMS path;
-    std::set<CDB_ATOM_NODE*> visited;
-    const auto expand = [&](CDB_ATOM_NODE* const& node, ATOMS& results) {
-        if ((stop_when_found && !results.empty()) || !expands(node))
-            return ATOMS{};
-        return CUT_ATOM_UTIL::EXPLORE_ITERM()(node);
+    const auto next = [](CDB_ATOM_NODE* atom) {
+        return CPLL_UTIL::is_clock_pass_through(atom) ? CUT_ATOM_UTIL::EXPLORE_ITERM()(atom) : ATOMS();
     };
-    const auto collect = [&](const ATOMS& p, ATOMS& results) {
-        for (CDB_ATOM_NODE* a : p)
-            if (keep(a))
-                results.push_back(a);
-    };
-    ZGL::DETAIL::backtrack_traverse_recurse(start, path, found, collect, expand, visited);
-    return found;
+    return CPLL_PATH_SEARCH::search(start, next, keep, 1, CPLL_PATH_SEARCH::append_counted);
 }
 
-bool l_is_lcell_comb(const CDB_ATOM_NODE* a)
+// Through combinational logic cells, to the atoms driving their inputs, every path to its end: the
+// atoms of the paths that keep accepts, each once. Every atom the walk reaches lies on a path it
+// takes to an end, so these are the atoms reached that keep accepts (in the order reached; the
+// rule reads them as a set).
+ATOMS l_search_upstream_logic(CDB_ATOM_NODE* start, bool (*keep)(const CDB_ATOM_NODE*))
 {
-    return a->is_lcell_comb();
+    const auto next = [](CDB_ATOM_NODE* atom) {
+        return atom->is_lcell_comb() ? CUT_ATOM_UTIL::EXPLORE_ITERM()(atom) : ATOMS();
+    };
+    ATOMS kept = CPLL_PATH_SEARCH::reachable(start, next);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const CDB_ATOM_NODE* a) { return !keep(a); }), kept.end());
+    return kept;
 }
 
 bool l_is_io96_lvds_sink(const CDB_ATOM_NODE* a)
@@ -216,7 +217,7 @@ bool l_check_tamberlin_refclk_source(CDB_ATOM_NODE* pll)
         source = l_driver(pll, DB_IPORT_CORE_REFCLK);
     if (source == nullptr)
         return true;
-    const ATOMS found = l_search_upstream(source, CPLL_UTIL::is_clock_pass_through, true, l_is_other_clock_source);
+    const ATOMS found = l_search_upstream(source, l_is_other_clock_source);
     if (found.empty())
         return true;
     l_post(MSG_CPLL::E::ILLEGAL_IOPLL_REFCLK_SOURCE(pll->get_string_hpath(), found.front()->get_string_hpath()));
@@ -372,13 +373,13 @@ bool l_check_permit_cal_connectivity(CDB_ATOM_NODE* pll, bool ph2)
     }
     ATOMS upstream;
     if (reference != nullptr)
-        upstream = l_search_upstream(reference, CPLL_UTIL::is_clock_pass_through, true, CPLL_UTIL::is_any_pll);
+        upstream = l_search_upstream(reference, CPLL_UTIL::is_any_pll);
 
     const DB_INPUT_PORT_TYPE permit_port = ph2 ? l_iport(ZSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE>("DB_IPORT_PERMIT_CAL"))
                                                : DB_IPORT_IOPLL_PERMIT_CAL;
     ATOMS permit;
     if (CDB_ATOM_NODE* driver = l_driver(pll, permit_port))
-        permit = l_search_upstream(driver, l_is_lcell_comb, false, CPLL_UTIL::is_any_pll);
+        permit = l_search_upstream_logic(driver, CPLL_UTIL::is_any_pll);
 
     // Atom ids order the lists, so that the PLL a message names does not depend on where atoms
     // sit in memory.

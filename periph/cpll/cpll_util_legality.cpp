@@ -1,5 +1,6 @@
 // Netlist legality checks of I/O PLL atoms. Reports under periph/cpll/cpll_util_legality.
 #include "cpll_util_legality.h"
+#include "cpll_util_legality_search.h"
 
 #include "cpll_msgs.h"
 #include "cpll_port_kinds.h"
@@ -19,17 +20,13 @@
 #include <fpp/fpp_design_sys.h>
 #include <gen/mem_initializer.h>
 #include <pcc/pcc_module.h>
-#include <zgl/zgl_backtrack_traverse.h>
 #include <zhd/zhd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -113,226 +110,12 @@ bool l_is_upstream_pass_through(const CDB_ATOM_NODE* atom) { return atom->is_clk
 
 // ---- The cascade searches ----
 //
-// Each cascade check walks the host's simple-path search from one atom. A search stops expanding
-// once its found list holds something, but on a legal design it finds nothing, and the walk by
-// itself would go over every simple path: 2^n of them through n reconvergent stages. The work is
-// bounded by remembering where a walk found nothing, without changing what the search finds:
-//
-// - Before anything is found, the next atoms of an atom depend on the atom alone. What the walk
-//   below an atom can find then depends on the atom, on how many counted atoms (the PLLs a check
-//   looks for along its paths) the path holds before it, and on the atoms already on the path,
-//   which the walk may not enter again.
-// - The atoms on the path all lead to the atom. Unless the atom lies on a loop of the network, no
-//   atom it leads to leads back to it, so none of them is on the path: the walk below it is the
-//   same wherever it is entered from, and a walk that found nothing finds nothing when entered
-//   again with as many counted atoms before it, or fewer. The search answers nothing for such an
-//   atom instead (it becomes the end of its path, where the check's visit finds nothing either).
-// - Where the counted atoms end their paths (the downstream check: PLLs pass no clock on), the
-//   walk only asks which of them can be reached. What cannot be reached from an atom on one path
-//   cannot be reached on another either (an atom on the first path that barred the way would
-//   have reached it when it was walked), so every atom is remembered, loops or not.
-// - Otherwise atoms on a loop are walked afresh on each path: which simple paths pass through a
-//   loop cannot be told without walking them, and clock loops are a few atoms.
-// So each atom outside loops is walked once per count (at most three), each visit looks only at
-// the counted atoms of its path, and the time is linear in the connections of the network the
-// search can reach. The walk takes paths in the same order as the unbounded one, leaving out only
-// walks that find nothing, and so finds the same atoms in the same order.
-
-// An atom the search remembers something of.
-struct SEARCH_ATOM {
-    ATOMS next;                      // what expand answers for it before anything is found
-    std::vector<size_t> next_index;  // the same, as indices into the search's atoms (loops only)
-    bool on_loop = false;
-    int found_nothing_with = -1;     // the most counted atoms before it with which its walk found nothing
-};
-
-using SEARCH_NEXT = std::function<ATOMS(CDB_ATOM_NODE*)>;
-using SEARCH_TEST = std::function<bool(const CDB_ATOM_NODE*)>;
-
-// The atoms reachable from start through next_atoms, each with its next atoms taken once.
-void l_reachable(CDB_ATOM_NODE* start, const SEARCH_NEXT& next_atoms, std::vector<SEARCH_ATOM>& atoms,
-                 std::unordered_map<CDB_ATOM_NODE*, size_t>& index)
-{
-    const auto add = [&](CDB_ATOM_NODE* atom) {
-        const auto [it, added] = index.emplace(atom, atoms.size());
-        if (added)
-            atoms.emplace_back();
-        return it->second;
-    };
-    std::vector<CDB_ATOM_NODE*> queue{start};
-    add(start);
-    for (size_t q = 0; q < queue.size(); ++q) {
-        ATOMS next = next_atoms(queue[q]);
-        std::vector<size_t> next_index;
-        next_index.reserve(next.size());
-        for (CDB_ATOM_NODE* n : next) {
-            const size_t before = atoms.size();
-            next_index.push_back(add(n));
-            if (atoms.size() != before)
-                queue.push_back(n);
-        }
-        SEARCH_ATOM& a = atoms[index.at(queue[q])];
-        a.next = std::move(next);
-        a.next_index = std::move(next_index);
-    }
-}
-
-// Marks the atoms that lie on a loop: those whose strongly connected component has more than one
-// atom (an atom leading to itself only is barred by itself, wherever it is entered from).
-// Tarjan's algorithm, without recursion.
-void l_mark_loops(std::vector<SEARCH_ATOM>& atoms)
-{
-    constexpr size_t k_unseen = SIZE_MAX;
-    std::vector<size_t> order(atoms.size(), k_unseen), low(atoms.size(), 0);
-    std::vector<bool> on_stack(atoms.size(), false);
-    std::vector<size_t> stack;
-    std::vector<std::pair<size_t, size_t>> walk;   // (atom, next edge to look at)
-    size_t counter = 0;
-    for (size_t root = 0; root < atoms.size(); ++root) {
-        if (order[root] != k_unseen)
-            continue;
-        walk.emplace_back(root, 0);
-        while (!walk.empty()) {
-            const size_t v = walk.back().first;
-            const size_t edge = walk.back().second;
-            if (edge == 0 && order[v] == k_unseen) {
-                order[v] = low[v] = counter++;
-                stack.push_back(v);
-                on_stack[v] = true;
-            }
-            if (edge < atoms[v].next_index.size()) {
-                ++walk.back().second;
-                const size_t w = atoms[v].next_index[edge];
-                if (order[w] == k_unseen)
-                    walk.emplace_back(w, 0);
-                else if (on_stack[w])
-                    low[v] = std::min(low[v], order[w]);
-                continue;
-            }
-            walk.pop_back();
-            if (!walk.empty())
-                low[walk.back().first] = std::min(low[walk.back().first], low[v]);
-            if (low[v] != order[v])
-                continue;
-            size_t first = stack.size();
-            do
-                --first;
-            while (stack[first] != v);
-            const bool loop = stack.size() - first > 1;
-            for (size_t k = first; k < stack.size(); ++k) {
-                atoms[stack[k]].on_loop = loop;
-                on_stack[stack[k]] = false;
-            }
-            stack.resize(first);
-        }
-    }
-}
-
-// The path of the host's search. It also keeps the counted atoms on it, in path order (what the
-// checks' visits look for, so that a visit need not go over the whole path), answers the next
-// atoms of its last atom, and when the walk below an atom ends with nothing found it remembers
-// that for the atom.
-//
-// enough: how many counted atoms a path needs for the visit to find something, or 0 when a
-// counted atom ending a path is found whatever came before it (it expands to nothing). With
-// enough above 0 the network the search can reach is taken first, to know its loops; with 0 an
-// atom is remembered only once it expands to something, so that the many sinks of a clock
-// network cost the search nothing to keep.
-class SEARCH_PATH {
-public:
-    SEARCH_PATH(CDB_ATOM_NODE* start, SEARCH_NEXT next_atoms, SEARCH_TEST counted, unsigned enough,
-                const ATOMS& found)
-        : m_next_atoms(std::move(next_atoms)), m_counted_test(std::move(counted)), m_enough(enough), m_found(found)
-    {
-        if (m_enough > 0) {
-            l_reachable(start, m_next_atoms, m_atoms, m_index);
-            l_mark_loops(m_atoms);
-        }
-    }
-
-    void push_back(CDB_ATOM_NODE* atom)
-    {
-        const bool counted = m_counted_test(atom);
-        m_path.push_back({atom, counted});
-        if (counted)
-            m_counted.push_back(atom);
-    }
-    void pop_back()
-    {
-        const ENTRY entry = m_path.back();
-        m_path.pop_back();
-        if (entry.counted)
-            m_counted.pop_back();
-        if (!m_found.empty())
-            return;
-        const auto it = m_index.find(entry.atom);
-        if (it != m_index.end() && !m_atoms[it->second].on_loop)
-            m_atoms[it->second].found_nothing_with =
-                std::max(m_atoms[it->second].found_nothing_with, key(m_counted.size()));
-    }
-
-    // What expand answers for the last atom of the path while nothing is found.
-    const ATOMS& next_of_last()
-    {
-        static const ATOMS s_none;
-        const ENTRY& last = m_path.back();
-        auto it = m_index.find(last.atom);
-        if (it == m_index.end()) {
-            ATOMS next = m_next_atoms(last.atom);
-            if (next.empty())
-                return s_none;
-            it = m_index.emplace(last.atom, m_atoms.size()).first;
-            m_atoms.emplace_back().next = std::move(next);
-        }
-        const SEARCH_ATOM& atom = m_atoms[it->second];
-        const size_t before = m_counted.size() - (last.counted ? 1 : 0);
-        return atom.found_nothing_with >= key(before) ? s_none : atom.next;
-    }
-
-    // The counted atoms of the path, in path order.
-    const ATOMS& counted() const { return m_counted; }
-
-private:
-    struct ENTRY {
-        CDB_ATOM_NODE* atom;
-        bool counted;
-    };
-
-    // The walk below an atom depends on the counted atoms before it only up to `enough` of them.
-    int key(size_t counted_before) const { return static_cast<int>(std::min<size_t>(counted_before, m_enough)); }
-
-    SEARCH_NEXT m_next_atoms;
-    SEARCH_TEST m_counted_test;
-    unsigned m_enough;
-    const ATOMS& m_found;
-    std::vector<SEARCH_ATOM> m_atoms;
-    std::unordered_map<CDB_ATOM_NODE*, size_t> m_index;
-    std::vector<ENTRY> m_path;
-    ATOMS m_counted;
-};
-
-// The search of one check from start: next_atoms gives the atoms an atom expands to (before
-// anything is found), visit is the check's visit of a path, which looks at the path's counted
-// atoms (those counted marks); the expansion stops once the found list holds something. enough
-// as for SEARCH_PATH. Answers the found list.
-template <typename VISIT>
-ATOMS l_search(CDB_ATOM_NODE* start, SEARCH_NEXT next_atoms, SEARCH_TEST counted, unsigned enough, VISIT visit)
-{
-    ATOMS found;
-    SEARCH_PATH path(start, std::move(next_atoms), std::move(counted), enough, found);
-    std::unordered_set<CDB_ATOM_NODE*> on_path;
-    auto expand = [&path](CDB_ATOM_NODE*, const ATOMS& results) {
-        return results.empty() ? path.next_of_last() : ATOMS();
-    };
-    ZGL::DETAIL::backtrack_traverse_recurse(start, path, found, visit, expand, on_path);
-    return found;
-}
-
-// Inserts the path's counted atoms, in path order, ahead of what found holds.
-void l_insert_counted_front(const SEARCH_PATH& path, ATOMS& found)
-{
-    found.insert(found.begin(), path.counted().begin(), path.counted().end());
-}
+// Each cascade check walks the host's simple-path search from one atom, bounded as
+// cpll_util_legality_search.h describes: the same answers, in time linear in the connections of
+// the clock network the search can reach.
+using CPLL_PATH_SEARCH::SEARCH_PATH;
+using CPLL_PATH_SEARCH::insert_counted_front;
+using CPLL_PATH_SEARCH::search;
 
 // One pad of a clock pin; a failure makes the whole answer false without stopping the others.
 void l_check_pad(CDB_ATOM_NODE* pad, bool& result)
@@ -497,9 +280,8 @@ bool core_cascade_outclk_connectivity_check(CDB_ATOM_NODE* pll)
             return ATOMS();
         return CUT_ATOM_UTIL::EXPLORE_OTERM()(atom);
     };
-    // Every PLL of the path, ahead of what was found before. PLLs are no pass-through atoms: they
-    // end their paths, and what is found is which of them are reached.
-    const ATOMS found = l_search(start, next_atoms, CPLL_UTIL::is_any_pll, 0, l_insert_counted_front);
+    // Every PLL of the path, ahead of what was found before: one on the path is enough.
+    const ATOMS found = search(start, next_atoms, CPLL_UTIL::is_any_pll, 1, insert_counted_front);
 
     for (const CDB_ATOM_NODE* downstream : found) {
         if (downstream == pll)
@@ -542,9 +324,9 @@ bool iopll_cascade_chain_too_long_check(CDB_ATOM_NODE* pll)
     auto is_iopll = [](const CDB_ATOM_NODE* atom) { return atom->is_iopll(); };
     auto visit = [](const SEARCH_PATH& path, ATOMS& found) {
         if (found.empty() && path.counted().size() >= 3)
-            l_insert_counted_front(path, found);
+            insert_counted_front(path, found);
     };
-    const ATOMS found = l_search(pll, next_atoms, is_iopll, 3, visit);
+    const ATOMS found = search(pll, next_atoms, is_iopll, 3, visit);
     if (found.empty())
         return true;
 
@@ -582,9 +364,9 @@ bool fabric_iopll_cascade_check(CDB_ATOM_NODE* pll, const FPP_DESIGN* placed_des
     // The fabric I/O PLLs of the first path that holds more than one.
     auto visit = [](const SEARCH_PATH& path, ATOMS& found) {
         if (found.empty() && path.counted().size() > 1)
-            l_insert_counted_front(path, found);
+            insert_counted_front(path, found);
     };
-    const ATOMS found = l_search(pll, next_atoms, is_fabric_iopll, 2, visit);
+    const ATOMS found = search(pll, next_atoms, is_fabric_iopll, 2, visit);
     if (found.empty())
         return true;
 

@@ -17,8 +17,8 @@
 // pass-through atoms (and, upstream, I/O PLLs) only, and answer what the first path that holds what
 // they look for holds, in the order the host's path search walks them; a search stops expanding
 // once it has found something. A search does not walk again below an atom where it found nothing
-// before with as many PLLs on the path (outside clock loops, where the atoms on the path may bar
-// the way), so a reconvergent network costs time linear in its connections, not one walk per
+// before with as many PLLs on the path (for the chain and fabric checks, which need several PLLs
+// on a path, outside clock loops, where the atoms on the path may bar the way), so a reconvergent network costs time linear in its connections, not one walk per
 // simple path.
 //
 // Checks (internal errors, tag "CPLL", source periph/cpll/cpll_util_legality): a null PLL where

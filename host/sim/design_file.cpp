@@ -10,15 +10,14 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace sim {
 
@@ -560,7 +559,7 @@ private:
             // deleted while a file loads).
             found_atom& recent = m_found[m_found_next];
             for (const found_atom& f : m_found) {
-                if (f.atom != nullptr && f.inside == inside && f.name == name)
+                if (f.atom != nullptr && f.inside == inside && l_same(f.name, name))
                     return f.atom;
             }
             atom = m_netlist.find(name, inside);
@@ -604,8 +603,15 @@ private:
         return m_iports.get(text, [](std::string_view t) { return l_port_kind<DB_INPUT_PORT_TYPE>(t, "DB_IPORT_"); });
     }
 
-    // The answers for the last texts asked, searched in order: for a few dozen texts, quicker
-    // than hashing each one.
+    // Names of a file differ most at their end ("c41" and "c42", "DATAA" and "DATAB"): a quick
+    // look there saves comparing the whole of most.
+    static bool l_same(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+    }
+
+    // The answers for the first few dozen texts asked (a file uses few), searched in order:
+    // quicker than hashing each one.
     template <typename VALUE>
     struct recent {
         std::vector<std::pair<std::string, VALUE>> known;
@@ -614,7 +620,7 @@ private:
         VALUE get(std::string_view text, LOOK_UP look_up)
         {
             for (const auto& [t, v] : known)
-                if (t == text)
+                if (l_same(t, text))
                     return v;
             const VALUE v = look_up(text);
             if (known.size() < 64)

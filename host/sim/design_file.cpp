@@ -9,7 +9,9 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,12 +50,25 @@ bool l_is_control(char c)
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
+// Every text of a file is looked at: eight bytes at a time (a byte below 0x20 or equal to 0x7F
+// sets its top bit in `marks`), then the bytes that are left one by one.
 bool l_has_control(std::string_view text)
 {
-    bool found = false;
-    for (const char c : text)   // no early exit: the loop vectorizes, and texts are short
-        found |= l_is_control(c);
-    return found;
+    constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const uint64_t below_space = (x - 0x20 * ones) & ~x;
+        const uint64_t del = x ^ (0x7F * ones);
+        const uint64_t marks = (below_space | ((del - ones) & ~del)) & tops;
+        if (marks != 0)
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (l_is_control(text[i]))
+            return true;
+    return false;
 }
 
 // One more level of a JSON pointer: "~" and "/" escaped as pointers escape them, and control

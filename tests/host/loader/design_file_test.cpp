@@ -185,6 +185,21 @@ TEST_F(DesignFile, AnEmptyObjectIsAnEmptyDesign)
                                         "Boundaries: 0", "Assignments: 0"}));
 }
 
+// Only control characters are refused: names may have any other character, UTF-8 included, and
+// the description may have line breaks.
+TEST_F(DesignFile, NamesMayHaveAnyOtherCharacter)
+{
+    sim::loaded_design d;
+    std::string error;
+    const std::string name = "gr\u00fc\u00dfe_\u03a9_~!@#$%^&*()[]{}<>?,;'` x";
+    ASSERT_TRUE(sim::load_design_text(R"({"description": "two\nlines", "atoms": [{"name": ")" + name +
+                                          R"(", "type": "GENERIC"}]})",
+                                      &d, &error))
+        << error;
+    EXPECT_EQ(d.description, "two\nlines");
+    ASSERT_NE(d.netlist.find("gr\xc3\xbc\xc3\x9f" "e_\xce\xa9_~!@#$%^&*()[]{}<>?,;'` x"), nullptr);
+}
+
 TEST_F(DesignFile, ABlackboxWithoutAtomsHasNoChildNetlist)
 {
     sim::loaded_design d;
@@ -492,6 +507,8 @@ TEST_F(DesignFile, ABadFileGivesOneMessageWithItsPlaceAndLeavesNothingBuilt)
          "/atoms/2/parameters/x\\u0001: the key \"x\\u0001\" contains a control character"},
         {"tab in a location", l_file(R"({"name": "c", "type": "GENERIC", "location": "P1\tX"})"),
          "/atoms/2/location: \"P1\\tX\" contains a control character"},
+        {"DEL inside a long name", l_file(R"({"name": "abcdefghij\u007fklmnopqrstuvwxyz", "type": "GENERIC"})"),
+         "/atoms/2/name: \"abcdefghij\u007fklmnopqrstuvwxyz\" contains a control character"},
         // Parts of the wrong kind, found as they are read.
         {"atoms a text", R"({"atoms": "a"})", "/atoms: expected an array of atoms, got \"a\""},
         {"connections not a list after the atoms", R"({"atoms": [], "connections": 5})",

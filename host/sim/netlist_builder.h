@@ -6,7 +6,8 @@
 //
 // Names: an atom's name is a leaf under the instance name of its netlist (a child netlist's is its
 // blackbox's), so the atom "pll" inside blackbox "wrap" has the path "wrap|pll". An empty name
-// makes an atom without instance name, which no lookup finds.
+// makes an atom without instance name, which no lookup finds. A lookup takes the same time at any
+// netlist size (a hash of the name's parent and leaf), and the builder keeps no text per atom.
 //
 // Assumes: leaves contain no "|". Atoms deleted behind the builder's back (through the netlist
 // editor, say) are no longer found.

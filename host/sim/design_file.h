@@ -5,7 +5,13 @@
 // parameters of its atoms, when anything in the file is wrong, and assignments are made only once
 // everything else has been read. On failure *out is left as it was and *error holds one line,
 // "<JSON pointer>: <what is wrong>" ("/atoms/3/type: unknown atom type \"FOO\""), or
-// "line L, column C: <what>" for text that is no JSON.
+// "line L, column C: <what>" for text that is no JSON, or "cannot be read" for a file that cannot
+// be (a directory too).
+//
+// The text is parsed as it is read, straight into the netlist, never held whole as a parsed
+// document (load_design_file does not hold the text either): time and memory grow linearly with
+// the design. Nesting past 256 levels, control characters in keys and strings (but for the
+// description) and numbers a double cannot hold are refused like any other error.
 //
 // Settings are read, not applied: the caller decides their order against its own (hostsim applies
 // them before it loads the plug-ins).

@@ -31,23 +31,35 @@ CDB_ATOM_NETLIST* netlist_builder::netlist_of(CDB_ATOM_BLACKBOX* inside)
     return inside ? cdb_create_child_netlist(inside) : m_top.get();
 }
 
-std::string netlist_builder::path_of(const std::string& name, const CDB_ATOM_BLACKBOX* inside)
+const HDB_INSTANCE_NAME* netlist_builder::base_of(const CDB_ATOM_BLACKBOX* inside)
 {
-    if (inside == nullptr || inside->get_instance_name() == nullptr)
-        return name;
-    return inside->get_string_hpath() + "|" + name;
+    const HDB_INSTANCE_NAME* base = inside ? inside->get_instance_name() : nullptr;
+    return base ? base : HDB_INSTANCE_NAME::get_root();
+}
+
+CDB_ATOM_NODE* netlist_builder::find_leaf(const HDB_INSTANCE_NAME* parent, std::string_view leaf) const
+{
+    const uint32_t id = m_ids.find(hash_name(parent, leaf), [&](uint32_t handle) {
+        // Ids are never given twice: a deleted atom answers null here.
+        const CDB_ATOM_NODE* atom = m_top->get_atom_by_id(handle);
+        const HDB_INSTANCE_NAME* name = atom ? atom->get_instance_name() : nullptr;
+        return name && name->get_parent() == parent && name->get_leaf() == leaf;
+    });
+    return id ? m_top->get_atom_by_id(id) : nullptr;
 }
 
 CDB_ATOM_NODE* netlist_builder::add_atom(CDB_ATOM_TYPE type, const std::string& name, CDB_ATOM_BLACKBOX* inside)
 {
     l_require(cdb_get_atom_type_info(type) != nullptr, "cdb_get_atom_type_info(type) != nullptr", __LINE__);
-    const std::string path = path_of(name, inside);
-    l_require(name.empty() || find(path) == nullptr, "find(path) == nullptr", __LINE__);
-    CDB_ATOM_NETLIST* netlist = netlist_of(inside);
-    HDB_INSTANCE_NAME* instance = name.empty() ? nullptr : HDB_INSTANCE_NAME::use(netlist->get_instance_name(), name);
-    CDB_ATOM_NODE* atom = cdb_create_atom(netlist, type, instance);
-    if (!name.empty())
-        m_ids[path] = atom->get_id();
+    HDB_INSTANCE_NAME* instance =
+        name.empty() ? nullptr : HDB_INSTANCE_NAME::use(const_cast<HDB_INSTANCE_NAME*>(base_of(inside)), name);
+    if (instance)
+        l_require(find_leaf(instance->get_parent(), instance->get_leaf()) == nullptr, "find(path) == nullptr", __LINE__);
+    CDB_ATOM_NODE* atom = cdb_create_atom(netlist_of(inside), type, instance);
+    if (instance) {
+        m_ids.insert(hash_name(instance->get_parent(), instance->get_leaf()), atom->get_id(),
+                     [&](uint32_t id) { return m_top->get_atom_by_id(id) != nullptr; });
+    }
     return atom;
 }
 
@@ -138,12 +150,20 @@ void netlist_builder::assign(const CDB_ATOM_NODE* atom, unsigned variable, int v
 
 CDB_ATOM_NODE* netlist_builder::find(const std::string& name, const CDB_ATOM_BLACKBOX* inside) const
 {
-    const std::string path = path_of(name, inside);
-    const auto it = m_ids.find(path);
-    if (it == m_ids.end())
+    if (name.empty())
         return nullptr;
-    // Ids are never given twice: a deleted atom answers null here.
-    return m_top->get_atom_by_id(it->second);
+    // The levels above the leaf by the interned names; the leaf by the atoms made here.
+    const HDB_INSTANCE_NAME* parent = base_of(inside);
+    std::string_view leaf = name;
+    if (const size_t bar = name.rfind('|'); bar != std::string::npos) {
+        if (bar == 0)
+            return nullptr;
+        parent = HDB_INSTANCE_NAME::find(parent, leaf.substr(0, bar));
+        if (parent == nullptr)
+            return nullptr;
+        leaf = leaf.substr(bar + 1);
+    }
+    return find_leaf(parent, leaf);
 }
 
 CDB_ATOM_NODE* netlist_builder::atom(const std::string& name, const CDB_ATOM_BLACKBOX* inside) const

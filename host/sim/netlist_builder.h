@@ -6,7 +6,8 @@
 //
 // Names: an atom's name is a leaf under the instance name of its netlist (a child netlist's is its
 // blackbox's), so the atom "pll" inside blackbox "wrap" has the path "wrap|pll". An empty name
-// makes an atom without instance name, which no lookup finds.
+// makes an atom without instance name, which no lookup finds. A lookup takes the same time at any
+// netlist size (a hash of the name's parent and leaf), and the builder keeps no text per atom.
 //
 // Assumes: leaves contain no "|". Atoms deleted behind the builder's back (through the netlist
 // editor, say) are no longer found.
@@ -26,12 +27,12 @@
 #include <cdb/cdb_atom_term.h>
 #include <cdb/cdb_atom_type.h>
 #include <cdb/db_port_type.h>
+#include <sim/handle_table.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class HDB_INSTANCE_NAME;
@@ -105,10 +106,14 @@ public:
 
 private:
     CDB_ATOM_NETLIST* netlist_of(CDB_ATOM_BLACKBOX* inside);
-    static std::string path_of(const std::string& name, const CDB_ATOM_BLACKBOX* inside);
+    // The name the atoms inside the blackbox are named under (the root: the top level).
+    static const HDB_INSTANCE_NAME* base_of(const CDB_ATOM_BLACKBOX* inside);
+    // The live atom made here whose instance name is leaf under parent; null when none.
+    CDB_ATOM_NODE* find_leaf(const HDB_INSTANCE_NAME* parent, std::string_view leaf) const;
 
     std::unique_ptr<CDB_ATOM_NETLIST> m_top;
-    std::unordered_map<std::string, unsigned> m_ids;   // name path -> atom id
+    // The ids of the atoms made here, found by their instance names' parent and leaf: no text per atom.
+    handle_table m_ids;
     std::vector<assignment> m_assignments;
 };
 

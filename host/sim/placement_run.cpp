@@ -10,6 +10,7 @@
 #include <dev/dev_device.h>
 #include <fpp/fpp_placer.h>
 #include <fpp/fpp_route.h>
+#include <hdb/hdb_instance_name.h>
 #include <msg/msg.h>
 #include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
@@ -109,23 +110,35 @@ void run_cleanup(const std::vector<PCC_MODULE*>& modules, const char* stage, STA
             fail(result, stage, module->name());
 }
 
+// The first object of each name, so that a long script or many constraints cost one lookup each.
 template <typename T>
-T* find_by_name(const std::vector<T*>& objects, const std::string& name)
+std::unordered_map<std::string, T*> first_by_name(const std::vector<T*>& objects)
 {
+    std::unordered_map<std::string, T*> by_name;
     for (T* object : objects)
-        if (object->name() == name)
-            return object;
-    return nullptr;
+        by_name.emplace(object->name(), object);
+    return by_name;
+}
+
+template <typename T>
+T* find_in(const std::unordered_map<std::string, T*>& by_name, const std::string& name)
+{
+    const auto it = by_name.find(name);
+    return it == by_name.end() ? nullptr : it->second;
 }
 
 bool apply_scripted_placement(const std::vector<std::pair<std::string, std::string>>& script, FPP_DEVICE& device,
                               FPP_DESIGN& design, const std::vector<FPP_CELL*>& tie_off_cells,
                               placement_result& result)
 {
-    for (const auto& [cell_name, location_name] : script) {
-        FPP_CELL* cell = find_by_name(design.cells(), cell_name);
-        FPP_LOCATION* location = find_by_name(device.locations(), location_name);
+    const auto cells = first_by_name(design.cells());
+    const auto locations = first_by_name(device.locations());
+    for (size_t entry = 0; entry < script.size(); ++entry) {
+        const auto& [cell_name, location_name] = script[entry];
+        FPP_CELL* cell = find_in(cells, cell_name);
+        FPP_LOCATION* location = find_in(locations, location_name);
         if (cell == nullptr || location == nullptr) {
+            result.refused_script_entry = entry;
             result.error = cell == nullptr ? "scripted placement: no cell named \"" + cell_name + "\""
                                            : "scripted placement: no location named \"" + location_name + "\"";
             journal().note("placement", result.error);
@@ -143,23 +156,33 @@ bool apply_scripted_placement(const std::vector<std::pair<std::string, std::stri
     return true;
 }
 
-// The design's location constraints, once the device model has its locations.
+// The design's location constraints, once the device model has its locations. Atoms are found by
+// their interned instance names: no path text is made for the atoms of a large netlist.
 void apply_location_constraints(const std::vector<std::pair<std::string, std::string>>& wanted,
                                 CDB_ATOM_NETLIST& netlist, const FPP_DEVICE& device,
                                 PFLOW_LOCATION_CONSTRAINTS& constraints, placement_result& result)
 {
     if (wanted.empty())
         return;
-    std::unordered_map<std::string, const CDB_ATOM_NODE*> atoms;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY))
-        atoms.emplace(atom->get_string_hpath(), atom);
+    std::unordered_map<const HDB_INSTANCE_NAME*, const CDB_ATOM_NODE*> atoms;
     for (const auto& [path, location_name] : wanted) {
-        const auto atom = atoms.find(path);
-        FPP_LOCATION* location = find_by_name(device.locations(), location_name);
+        if (const HDB_INSTANCE_NAME* name = path.empty() ? nullptr : HDB_INSTANCE_NAME::find(path))
+            atoms.emplace(name, nullptr);
+    }
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY)) {
+        const auto it = atom->get_instance_name() ? atoms.find(atom->get_instance_name()) : atoms.end();
+        if (it != atoms.end() && it->second == nullptr)
+            it->second = atom;
+    }
+    const auto locations = first_by_name(device.locations());
+    for (const auto& [path, location_name] : wanted) {
+        const HDB_INSTANCE_NAME* name = path.empty() ? nullptr : HDB_INSTANCE_NAME::find(path);
+        const auto atom = name ? atoms.find(name) : atoms.end();
+        const bool found = atom != atoms.end() && atom->second != nullptr;
+        FPP_LOCATION* location = find_in(locations, location_name);
         const std::string what = "location constraint \"" + path + "\" -> \"" + location_name + "\"";
-        if (atom == atoms.end() || location == nullptr) {
-            const std::string why = atom == atoms.end() ? "no atom of that path"
-                                                        : "the device model has no location of that name";
+        if (!found || location == nullptr) {
+            const std::string why = !found ? "no atom of that path" : "the device model has no location of that name";
             result.ignored_location_constraints.push_back(path + " -> " + location_name + ": " + why);
             journal().note("placement", what + " ignored: " + why);
             continue;

@@ -93,6 +93,9 @@ struct placement_result {
     std::string failed_stage;          // the stage that answered false ("placement" for a bad script)
     std::string failed_module;         // its module (empty for "placement")
     std::string error;                 // what was wrong with a scripted placement, or the placer's text
+    // The entry of the scripted placement that names no cell or no location of the models (the
+    // run stops at "placement" on it).
+    std::optional<size_t> refused_script_entry;
     bool placed = false;               // the cells were placed (by the script or the search)
     // What the search could not place (the constraint handed to user_error); its cells are the
     // design's.

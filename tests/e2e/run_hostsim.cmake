@@ -1,5 +1,5 @@
 # Runs hostsim with ARGS; checks its exit code against EXIT, that every regex of EXPECT is in its
-# output and that no regex of REJECT is.
+# output (stdout and stderr) and that no regex of REJECT is.
 # It runs in a fresh WORKDIR, where FILES must exist afterwards.
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
@@ -8,6 +8,21 @@ execute_process(COMMAND ${HOSTSIM} ${ARGS} WORKING_DIRECTORY ${WORKDIR} RESULT_V
 set(all "${out}${err}")
 if(NOT rc EQUAL EXIT)
   message(FATAL_ERROR "hostsim exited ${rc}, expected ${EXIT}\n${all}")
+endif()
+# STDERR: a regex the first line of stderr must match in full; NO_STDERR: stderr must be empty.
+if(DEFINED STDERR AND NOT STDERR STREQUAL "")
+  string(FIND "${err}" "\n" eol)
+  if(eol EQUAL -1)
+    set(first "${err}")
+  else()
+    string(SUBSTRING "${err}" 0 ${eol} first)
+  endif()
+  if(NOT first MATCHES "^${STDERR}$")
+    message(FATAL_ERROR "the first line of stderr is not \"${STDERR}\"\n${all}")
+  endif()
+endif()
+if(NO_STDERR AND NOT err STREQUAL "")
+  message(FATAL_ERROR "stderr is not empty\n${all}")
 endif()
 foreach(e IN LISTS EXPECT)
   if(NOT all MATCHES "${e}")

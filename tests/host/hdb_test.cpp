@@ -22,6 +22,34 @@ TEST(InstanceName, PathsAreInternedAndRoundTrip)
     EXPECT_EQ(s, "top_u|pll_i");
 }
 
+// A name is its leaf under its parent: a hierarchy of any depth is named, found and spelt out
+// without recursion (100,000 levels would overflow a recursive walk under the sanitizers).
+TEST(InstanceName, NamesOfAnyDepth)
+{
+    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::use(nullptr, "deep_top");
+    std::string path = "deep_top";
+    for (int i = 0; i < 100000; ++i) {
+        name = HDB_INSTANCE_NAME::use(name, "l");
+        path += "|l";
+    }
+    EXPECT_EQ(name->get_hierarchy_path(), path);
+    EXPECT_EQ(HDB_INSTANCE_NAME::find(path), name);
+    EXPECT_EQ(HDB_INSTANCE_NAME::from_path(path), name);
+    EXPECT_EQ(HDB_INSTANCE_NAME::find(path + "|nothing"), nullptr);
+    EXPECT_EQ(HDB_INSTANCE_NAME::find(HDB_INSTANCE_NAME::find("deep_top|l"), "l|l"),
+              HDB_INSTANCE_NAME::find("deep_top|l|l|l"));
+}
+
+// One path is one name: a leaf given with "|" stands for the levels it joins.
+TEST(InstanceName, ALeafWithBarsIsItsLevels)
+{
+    HDB_INSTANCE_NAME* top = HDB_INSTANCE_NAME::use(nullptr, "bars_top");
+    HDB_INSTANCE_NAME* joined = HDB_INSTANCE_NAME::use(top, "a|b");
+    EXPECT_EQ(joined, HDB_INSTANCE_NAME::use(HDB_INSTANCE_NAME::use(top, "a"), "b"));
+    EXPECT_EQ(joined->get_leaf(), "b");
+    EXPECT_EQ(HDB_INSTANCE_NAME::find("bars_top|a|b"), joined);
+}
+
 TEST(InstanceName, SynthesizedNamesAreNewEveryTime)
 {
     HDB_INSTANCE_NAME* base = HDB_INSTANCE_NAME::from_path("syn|pll|outclk0");

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,23 +41,29 @@ const char* const k_usage =
     "netlist (atoms by type, blackboxes, connections, assignments), what the plug-ins\n"
     "registered (message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
     "\n"
-    "  DESIGN.json     the design file (host/README.md, \"Design files\"); none: no netlist\n"
+    "  DESIGN.json     the design file (host/README.md, \"Design files\"); none: the built-in\n"
+    "                  default, a generation-6 device with one I/O PLL fed from a clock pin\n"
     "  --ini FILE      read settings from an ini file (key=value lines)\n"
     "  -s key=value    set one setting\n"
     "  --placement FILE  a scripted placement in place of the placer's search (and of the\n"
     "                  design's \"placement\"): one \"<cell name> -> <location name>\" a line,\n"
-    "                  applied in file order; blank lines and lines starting with # are skipped\n"
+    "                  applied in file order; blank lines and lines starting with # are skipped;\n"
+    "                  a cell or location the run's models lack is bad input (FILE:LINE, exit 2)\n"
     "  --only RUN      run only the placement run or only the configuration run\n"
     "  --out DIR       write into DIR the journal (journal.txt), the netlist after the runs\n"
     "                  (netlist.txt), the placed design (placement.txt) and the chip (chip.txt),\n"
     "                  each as sorted lines\n"
     "  --lib-dir DIR   where the plug-ins are (default: ../lib beside hostsim, then its own directory)\n"
-    "  --quiet         print only messages and the outcome\n"
+    "  --quiet         print only each run's outcome line, the messages and the count\n"
     "  --help          this text\n"
     "\n"
     "Settings are in place before any plug-in loads, filled in this order (a later one wins):\n"
     "HOSTSIM_INI and HOSTSIM_SETTINGS from the environment, the design's \"settings\",\n"
-    "--ini FILE, then each -s key=value in command-line order.\n"
+    "--ini FILE, then each -s key=value in command-line order. HOSTSIM_INI names an ini file;\n"
+    "HOSTSIM_SETTINGS holds key=value pairs separated by \";\" (HOSTSIM_SETTINGS='a=on;b=3').\n"
+    "Keys match in any case. A value its key cannot use (a switch other than on/off, true/false,\n"
+    "1/0; a number that is no whole number) is warned about on stderr and taken as off or as\n"
+    "the key's default; a bad entry of the environment is warned about and skipped.\n"
     "\n"
     "The placement run places every cell with the placer's search unless a scripted placement\n"
     "is given; the summary shows where each cell went, or, when the placer fails, the constraint\n"
@@ -65,8 +73,10 @@ const char* const k_usage =
     "\n"
     "Messages are printed as a compiler prints them: \"Error (18218): ...\" with sub-messages\n"
     "indented below. Exit codes: 0 completed without errors, 1 the design has errors,\n"
-    "2 bad input (option, design file, setting), 3 internal error. A bad design file is\n"
-    "one line on stderr, \"hostsim: FILE: <where in the file>: <what is wrong>\", and nothing runs.\n";
+    "2 bad input (option, design file, setting, scripted placement), 3 internal error. A bad\n"
+    "design file is one line on stderr, \"hostsim: FILE: <where in the file>: <what is wrong>\",\n"
+    "and nothing runs; a file that cannot be read (a directory too) is \"hostsim: FILE: cannot be\n"
+    "read\".\n";
 
 // The design hostsim runs when it is given none: a generation-6 device and one I/O PLL fed from
 // a dedicated clock pin.
@@ -94,6 +104,9 @@ struct OPTIONS {
     std::string out_dir;
     std::string only;   // "", "placement" or "configuration"
     std::string placement;   // --placement FILE
+    // Where each entry of the scripted placement was written: "FILE:LINE", or the design file and
+    // the entry's JSON pointer.
+    std::vector<std::string> placement_sources;
     bool quiet = false;
     bool help = false;
 };
@@ -199,6 +212,28 @@ void l_print_message(const sim::posted_message& m, int depth)
         l_print_message(sub, depth + 1);
 }
 
+// Every setting the run could not use, once each, as a compiler warns about a bad option value:
+// the settings store notes them in the journal when a key is read.
+void l_warn_settings()
+{
+    std::set<std::string> said;
+    for (const std::string& note : sim::journal().events_of("settings")) {
+        if (said.insert(note).second) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "hostsim: warning: %s\n", note.c_str());
+        }
+    }
+}
+
+// A JSON pointer's level for a key: "~" and "/" escaped.
+std::string l_pointer_level(const std::string& key)
+{
+    std::string level;
+    for (const char c : key)
+        level += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return "/" + level;
+}
+
 struct LOADED {
     void* handle = nullptr;
     std::string name;
@@ -267,8 +302,20 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
 
     if (device != nullptr) {
         const sim::current_device_scope current(*device);
-        if (o.only != "configuration" && !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet, o.out_dir))
+        std::optional<std::pair<size_t, std::string>> refused;
+        if (o.only != "configuration" &&
+            !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet, o.out_dir, &refused))
             return k_exit_bad_input;
+        if (refused) {
+            // The script, not the design, is wrong: said where it was written, as bad input.
+            const std::string prefix = "scripted placement: ";
+            std::string why = refused->second;
+            if (why.rfind(prefix, 0) == 0)
+                why.erase(0, prefix.size());
+            std::fflush(stdout);
+            std::fprintf(stderr, "hostsim: %s: %s\n", o.placement_sources.at(refused->first).c_str(), why.c_str());
+            return k_exit_bad_input;
+        }
         if (o.only != "placement" && !hostsim::run_configuration(*design, *device, o.out_dir, o.quiet))
             return k_exit_bad_input;
     }
@@ -286,6 +333,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
             return k_exit_bad_input;
     }
 
+    l_warn_settings();
     for (const auto& m : sim::journal().messages)
         l_print_message(m, 0);
     const size_t errors = sim::journal().count(MSG_POST_TYPE_ERROR);
@@ -296,7 +344,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
 
 // Reads the design and fills the settings in the order --help gives, before any plug-in loads
 // (most keys are read at load). Anything but k_exit_ok: bad input, reported.
-int l_prepare(const OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim::device>* device)
+int l_prepare(OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim::device>* device)
 {
     std::string error;
     const bool loaded = o.design.empty() ? sim::load_design_text(k_default_design, design, &error)
@@ -306,16 +354,21 @@ int l_prepare(const OPTIONS& o, sim::loaded_design* design, std::unique_ptr<sim:
                      error.c_str());
         return o.design.empty() ? k_exit_internal_error : k_exit_bad_input;
     }
-    if (!design->device.empty()) {
+    if (!design->device.is_null()) {   // {} too: it names no generator
         *device = sim::make_device(design->device, &error);
         if (*device == nullptr) {
             std::fprintf(stderr, "hostsim: %s: %s\n", o.design.c_str(), error.c_str());
             return k_exit_bad_input;
         }
     }
-    if (!o.placement.empty() && !hostsim::read_placement_file(o.placement, &design->placement, &error)) {
-        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
-        return k_exit_bad_input;
+    if (!o.placement.empty()) {
+        if (!hostsim::read_placement_file(o.placement, &design->placement, &o.placement_sources, &error)) {
+            std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+            return k_exit_bad_input;
+        }
+    } else {
+        for (const auto& [cell, location] : design->placement)
+            o.placement_sources.push_back(o.design + ": /placement" + l_pointer_level(cell));
     }
     for (const auto& [key, value] : design->settings)
         sim::settings_set(key, value);

@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -245,14 +246,19 @@ void l_print_refclk(const FPP_DEVICE& device)
 } // namespace
 
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
-                         std::string* error)
+                         std::vector<std::string>* sources, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
+    // A directory opens as a stream and reads as nothing: it is no file to read.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path);
+    if (!in.is_open()) {
         *error = path + ": cannot be read";
         return false;
     }
     std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> where_read;
     std::set<std::string> cells;
     auto trim = [](std::string text) {
         const size_t first = text.find_first_not_of(" \t\r");
@@ -265,21 +271,32 @@ bool read_placement_file(const std::string& path, std::vector<std::pair<std::str
         const std::string text = trim(line);
         if (text.empty() || text[0] == '#')
             continue;
+        const std::string where = path + ":" + std::to_string(number);
+        // A control character would reach the messages that name the cell or location as it is.
+        if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+            *error = where + ": the line has a control character";
+            return false;
+        }
         const size_t arrow = text.find(" -> ");
         const std::string cell = arrow == std::string::npos ? "" : trim(text.substr(0, arrow));
         const std::string location = arrow == std::string::npos ? "" : trim(text.substr(arrow + 4));
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (cell.empty() || location.empty()) {
-            *error = where + "expected \"<cell name> -> <location name>\"";
+        if (cell.empty() || location.empty() || location.find("->") != std::string::npos) {
+            *error = where + ": expected \"<cell name> -> <location name>\"";
             return false;
         }
         if (!cells.insert(cell).second) {
-            *error = where + "cell \"" + cell + "\" is placed twice";
+            *error = where + ": cell \"" + cell + "\" is placed twice";
             return false;
         }
         pairs.emplace_back(cell, location);
+        where_read.push_back(where);
+    }
+    if (in.bad()) {
+        *error = path + ": cannot be read";
+        return false;
     }
     *placement = std::move(pairs);
+    *sources = std::move(where_read);
     return true;
 }
 
@@ -297,7 +314,7 @@ bool write_lines(const std::string& dir, const char* name, const std::vector<std
 }
 
 bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
-                   const std::string& out_dir)
+                   const std::string& out_dir, std::optional<std::pair<size_t, std::string>>* refused_script_entry)
 {
     const int family = device.facts.family;
     // The roster's choice of I/O PLL module: generation 6 on its families; generation 7 on
@@ -418,6 +435,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
     options.location_constraints = design.locations;
     options.port_qualifications = design.port_qualifications;
     const sim::placement_result result = sim::placement_run(*design.netlist.top(), options);
+    if (result.refused_script_entry)
+        *refused_script_entry = std::make_pair(*result.refused_script_entry, result.error);
     if (!out_dir.empty() && result.design && !write_lines(out_dir, "placement.txt", sim::placement_text(*result.design)))
         return false;
 

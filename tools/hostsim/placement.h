@@ -4,6 +4,7 @@
 #include <sim/design_file.h>
 #include <sim/device.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,17 +20,20 @@ namespace hostsim {
 // A device with IO96 tiles also gets the tie-off module last.
 // A family without a module list here is said and skipped; false when the plug-in lacks its
 // factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
-// out_dir is given).
+// out_dir is given). A scripted placement entry that names no cell or no location of the models
+// stops the run; its index and what is wrong are left in refused_script_entry (the caller says
+// where the entry was written).
 bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
-                   const std::string& out_dir);
+                   const std::string& out_dir, std::optional<std::pair<size_t, std::string>>* refused_script_entry);
 
 // Writes lines, one a line, into dir/name; false (reported) when the file cannot be written.
 bool write_lines(const std::string& dir, const char* name, const std::vector<std::string>& lines);
 
 // Reads a scripted placement (hostsim --placement FILE): one "<cell name> -> <location name>" a
-// line, blank lines and lines starting with "#" skipped, each cell once. False with the file,
-// line and what is wrong in error.
+// line, blank lines and lines starting with "#" skipped, each cell once, no control characters.
+// sources gets "FILE:LINE" of each entry. False with the file, line and what is wrong in error; a
+// directory or a file that cannot be read is "FILE: cannot be read".
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
-                         std::string* error);
+                         std::vector<std::string>* sources, std::string* error);
 
 } // namespace hostsim

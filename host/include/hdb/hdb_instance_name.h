@@ -1,11 +1,16 @@
 // Hierarchical instance names. A name is a leaf under a parent name; names are interned, so one
 // path is one object, and they live for the life of the process. Paths join leaves with "|".
 //
-// Assumes: leaves do not contain "|".
+// Names are kept as a tree (each one its parent and its leaf), so a name costs its leaf whatever
+// its depth, and no operation here recurses: a hierarchy of any depth is safe to name and to walk.
+// A leaf given with "|" in it stands for the levels it joins (use(p, "a|b") is the name "b" under
+// "a" under p), so that one path stays one object.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
 class HDB_INSTANCE_NAME {
 public:
@@ -17,6 +22,8 @@ public:
     static HDB_INSTANCE_NAME* from_path(const std::string& path);
     // The name of a path if it was ever made, null otherwise.
     static HDB_INSTANCE_NAME* find(const std::string& path);
+    // The same for a path under base (the root when base is null): find(base, "") is base.
+    static HDB_INSTANCE_NAME* find(const HDB_INSTANCE_NAME* base, std::string_view path);
 
     // A new name beside base, "<base leaf>~<name>", never used before: when that is taken a
     // counter follows ("~1", "~2", ...). A null base synthesizes at the top level.
@@ -36,8 +43,16 @@ public:
     bool is_root() const { return m_parent == nullptr; }
     bool is_synthesized() const { return m_synthesized; }
 
+    // Only this class can make the key, so names are made by use() and nowhere else.
+    class MAKE_KEY {
+        friend class HDB_INSTANCE_NAME;
+        explicit MAKE_KEY() = default;
+    };
+    HDB_INSTANCE_NAME(MAKE_KEY, HDB_INSTANCE_NAME* parent, std::string leaf)
+        : m_parent(parent), m_leaf(std::move(leaf)) {}
+
 private:
-    HDB_INSTANCE_NAME(HDB_INSTANCE_NAME* parent, std::string leaf) : m_parent(parent), m_leaf(std::move(leaf)) {}
+    static HDB_INSTANCE_NAME* child(const HDB_INSTANCE_NAME* parent, std::string_view leaf);
     HDB_INSTANCE_NAME* m_parent;
     std::string m_leaf;
     bool m_synthesized = false;

@@ -6,6 +6,8 @@
 #include <sim/devices/logical_io.h>
 #include <sim/devices/tb_io96.h>
 
+#include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace sim {
@@ -34,11 +36,35 @@ std::unique_ptr<device> l_build(const PARAMS& params)
     }
 }
 
+// A whole number as written, when it is one from low to high: never cut to a narrower type
+// before the check (4294967311 is no 15).
+std::optional<long long> l_whole(const nlohmann::ordered_json& v, long long low, long long high)
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(high))
+            return std::nullopt;
+        return static_cast<long long>(u);
+    }
+    if (!v.is_number_integer())
+        return std::nullopt;
+    const auto n = v.get<long long>();
+    return n >= low && n <= high ? std::optional<long long>(n) : std::nullopt;
+}
+
 unsigned l_count(const nlohmann::ordered_json& v, const std::string& key)
 {
-    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000)
+    const auto n = l_whole(v, 0, 1000);
+    if (!n)
         l_fail(key, "expected a whole number from 0 to 1000");
-    return v.get<unsigned>();
+    return static_cast<unsigned>(*n);
+}
+
+// A family, when it is one of those `allowed` accepts.
+std::optional<int> l_family(const nlohmann::ordered_json& v, bool (*allowed)(int))
+{
+    const auto n = l_whole(v, INT_MIN, INT_MAX);
+    return n && allowed(static_cast<int>(*n)) ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
 std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::string& key,
@@ -57,9 +83,10 @@ std::vector<std::string> l_names(const nlohmann::ordered_json& v, const std::str
 
 int l_int(const nlohmann::ordered_json& v, const std::string& key)
 {
-    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
+    const auto n = l_whole(v, 0, 1000000);
+    if (!n)
         l_fail(key, "expected a whole number");
-    return v.get<int>();
+    return static_cast<int>(*n);
 }
 
 // The site layout of the generation-6 generator, which the generation-7 one shares; the family is
@@ -72,9 +99,10 @@ gen6_params l_gen6_layout(const nlohmann::ordered_json& d, const char* generator
         if (key == "generator")
             continue;
         if (key == "family") {
-            if (!v.is_number_integer() || !family_ok(v.get<int>()))
+            const auto f = l_family(v, family_ok);
+            if (!f)
                 l_fail(key, family_text);
-            family = v.get<int>();
+            family = *f;
         } else if (key == "columns") {
             p.columns = l_count(v, key);
         } else if (key == "sites_per_column") {
@@ -208,9 +236,10 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
         if (key == "generator")
             continue;
         if (key == "family") {
-            if (!v.is_number_integer() || (v.get<int>() != 28 && v.get<int>() != 29))
+            const auto f = l_family(v, [](int f) { return f == 28 || f == 29; });
+            if (!f)
                 l_fail(key, "TB IO96 devices are of family 28 or 29");
-            p.family = v.get<int>();
+            p.family = *f;
         } else if (key == "device") {
             p.device = l_int(v, key);
         } else if (key == "base_device") {
@@ -263,7 +292,8 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             throw BAD_DEVICE("/device: expected an object");
         const auto g = description.find("generator");
         if (g == description.end() || !g->is_string())
-            throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\" or \"tb_io96\")");
+            throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\", \"gen7\", \"gen8\", "
+                             "\"gen9\", \"logical_io\" or \"tb_io96\")");
         if (*g == "gen6")
             return l_gen6(description);
         if (*g == "gen7")

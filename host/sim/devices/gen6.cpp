@@ -14,6 +14,12 @@ namespace {
 
 constexpr int k_pad_bool_14 = 14;
 
+// The largest layouts built: far beyond any device the plug-ins meet, small enough to build in
+// well under a second.
+constexpr uint64_t k_max_sites = 1000;
+constexpr uint64_t k_max_pads_per_site = 1000;
+constexpr uint64_t k_max_pads = 10000;
+
 [[noreturn]] void l_refuse(const std::string& what)
 {
     throw std::invalid_argument("generation-6 device: " + what);
@@ -117,8 +123,19 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
     const unsigned clusters = num_clusters_per_site();
     if (clusters == 0 || p.pads_per_cluster == 0)
         l_refuse("a site needs at least one cluster with at least one pad");
-    if (p.columns > 32000 || p.sites_per_column > 16000)
-        l_refuse("too many columns or sites for 16-bit coordinates");
+    // Each count is bounded by itself, but what the device costs (about 3 KB a pad) is their
+    // product: checked before anything is built, so that no layout runs out of memory or time.
+    const uint64_t sites = uint64_t(p.columns) * p.sites_per_column;
+    const uint64_t pads_per_site = uint64_t(clusters) * p.pads_per_cluster;
+    if (sites > k_max_sites)
+        l_refuse(std::to_string(sites) + " I/O PLL sites (columns x sites per column), more than " +
+                 std::to_string(k_max_sites));
+    if (pads_per_site > k_max_pads_per_site)
+        l_refuse(std::to_string(pads_per_site) + " pads a site (banks x clusters x pads), more than " +
+                 std::to_string(k_max_pads_per_site));
+    if (sites * pads_per_site > k_max_pads)
+        l_refuse(std::to_string(sites * pads_per_site) + " pads (sites x pads a site), more than " +
+                 std::to_string(k_max_pads));
     if (!p.refclk_pins)
         p.refclk_pins = l_default_refclk_pins(clusters);
     if (!p.feedback_pins)

@@ -44,7 +44,8 @@
 // "<PLL name>|<port>[<i>]_FROM_<buffer name>" and "<PLL name>|<port>[<i>]_TO_<buffer name>",
 // port REs "<block name>|<port>[<i>]".
 //
-// The constructor refuses parameters it cannot build (std::invalid_argument, with the reason) and
+// The constructor refuses parameters it cannot build (std::invalid_argument, with the reason),
+// layouts of more than 1,000 sites, 1,000 pads a site or 10,000 pads in all among them, and
 // runs check_device on what it built.
 #pragma once
 

@@ -511,9 +511,12 @@ gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
         if (key == "generator")
             continue;
         if (key == "family") {
-            if (!v.is_number_integer() || (v.get<int>() != 28 && v.get<int>() != 29))
+            // Checked on the number as written (4294967325 is no 29; one past the range of
+            // long long reads negative).
+            const long long f = v.is_number_integer() ? v.get<long long>() : -1;
+            if (f != 28 && f != 29)
                 l_bad(key, "generation-8 devices are of family 28 or 29");
-            p.family = v.get<int>();
+            p.family = static_cast<int>(f);
         } else if (key == "device") {
             p.device = static_cast<int>(l_number(v, key, 0, 1000000));
         } else if (key == "base_device") {

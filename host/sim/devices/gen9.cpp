@@ -326,9 +326,11 @@ gen9_params gen9_params_from_json(const nlohmann::ordered_json& d)
         if (key == "generator")
             continue;
         if (key == "family") {
-            if (!v.is_number_integer() || !is_gen7_family(v.get<int>()))
+            // Checked on the number as written (4294967325 is no 29).
+            const long long f = v.is_number_integer() ? v.get<long long>() : -1;
+            if (f < 0 || f > 1000 || !is_gen7_family(static_cast<int>(f)))
                 l_bad(key, "generation-9 devices are of family 28, 29, 52 or 66");
-            p.family = v.get<int>();
+            p.family = static_cast<int>(f);
         } else if (key == "device") {
             p.device = static_cast<int>(l_number(v, key, 0, 1000000));
         } else if (key == "part") {

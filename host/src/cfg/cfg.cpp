@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -99,8 +100,16 @@ bool l_as_bool(const char* key, const std::string& value)
     if (v == "on" || v == "true" || v == "1")
         return true;
     if (!(v == "off" || v == "false" || v == "0"))
-        sim::journal().note("settings", std::string("unreadable boolean ") + key + "=" + value + ", taken as off");
+        sim::journal().note("settings", std::string("setting ") + key + "=" + value +
+                                            " is not on/off, true/false or 1/0: taken as off");
     return false;
+}
+
+void l_unreadable_integer(const char* key, const std::string& value, int default_value)
+{
+    sim::journal().note("settings", std::string("setting ") + key + "=" + value +
+                                        " is not a whole number (decimal, or hexadecimal with 0x) that fits an int: " +
+                                        "the default " + std::to_string(default_value) + " is used");
 }
 
 void l_record(const char* key, const char* form, std::string default_value, std::string value)
@@ -143,9 +152,9 @@ int cfg_get_int_value(const char* key, int default_value)
             if (used == v->size() && parsed >= INT32_MIN && parsed <= INT32_MAX)
                 result = int(parsed);
             else
-                sim::journal().note("settings", std::string("unreadable integer ") + key + "=" + *v + ", default used");
+                l_unreadable_integer(key, *v, default_value);
         } catch (const std::exception&) {
-            sim::journal().note("settings", std::string("unreadable integer ") + key + "=" + *v + ", default used");
+            l_unreadable_integer(key, *v, default_value);
         }
     }
     l_record(key, "get_int_value", std::to_string(default_value), std::to_string(result));
@@ -156,10 +165,14 @@ namespace sim {
 
 bool settings_load_ini(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
+    // A directory opens as a stream and reads as nothing: it is no file to read.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path);
+    if (!in.is_open()) {
         if (error)
-            *error = "cannot read ini file " + path;
+            *error = path + ": cannot be read";
         return false;
     }
     std::map<std::string, std::string> read;
@@ -175,6 +188,11 @@ bool settings_load_ini(const std::string& path, std::string* error)
             return false;
         }
         read[key] = value;
+    }
+    if (in.bad()) {
+        if (error)
+            *error = path + ": cannot be read";
+        return false;
     }
     // Nothing is taken from a file with a bad line.
     for (auto& [k, v] : read)

@@ -6,6 +6,7 @@
 #include <hdb/hdb_instance_name.h>
 #include <sim/assignments.h>
 #include <sim/journal.h>
+#include <sim/netlist_text.h>
 #include <sim/parameters.h>
 #include <sim/settings.h>
 
@@ -184,6 +185,21 @@ TEST_F(DesignFile, AnEmptyObjectIsAnEmptyDesign)
                                         "Boundaries: 0", "Assignments: 0"}));
 }
 
+// Only control characters are refused: names may have any other character, UTF-8 included, and
+// the description may have line breaks.
+TEST_F(DesignFile, NamesMayHaveAnyOtherCharacter)
+{
+    sim::loaded_design d;
+    std::string error;
+    const std::string name = "gr\u00fc\u00dfe_\u03a9_~!@#$%^&*()[]{}<>?,;'` x";
+    ASSERT_TRUE(sim::load_design_text(R"({"description": "two\nlines", "atoms": [{"name": ")" + name +
+                                          R"(", "type": "GENERIC"}]})",
+                                      &d, &error))
+        << error;
+    EXPECT_EQ(d.description, "two\nlines");
+    ASSERT_NE(d.netlist.find("gr\xc3\xbc\xc3\x9f" "e_\xce\xa9_~!@#$%^&*()[]{}<>?,;'` x"), nullptr);
+}
+
 TEST_F(DesignFile, ABlackboxWithoutAtomsHasNoChildNetlist)
 {
     sim::loaded_design d;
@@ -212,7 +228,122 @@ TEST_F(DesignFile, FilesAreReadFromDisk)
     EXPECT_EQ(d.netlist.top()->get_atom_count(), 4u);
     std::remove(path.c_str());
     EXPECT_FALSE(sim::load_design_file(path, &d, &error));
-    EXPECT_EQ(error, "cannot read the design file");
+    EXPECT_EQ(error, "cannot be read");
+    // A directory opens as a stream and reads as nothing; it is no empty design.
+    error.clear();
+    EXPECT_FALSE(sim::load_design_file(::testing::TempDir(), &d, &error));
+    EXPECT_EQ(error, "cannot be read");
+    EXPECT_EQ(d.netlist.top()->get_atom_count(), 4u);
+}
+
+TEST_F(DesignFile, AParseErrorInAFileSaysItsLineAndColumn)
+{
+    const std::string path = ::testing::TempDir() + "loader_test_malformed.json";
+    {
+        std::ofstream out(path);
+        out << "{\n  \"atoms\": [\n    {\"name\": \"a\" \"type\": 1}\n  ]\n}";
+    }
+    sim::loaded_design d;
+    std::string error;
+    EXPECT_FALSE(sim::load_design_file(path, &d, &error));
+    EXPECT_EQ(error.substr(0, 49), "line 3, column 23: syntax error while parsing obj") << error;
+    std::remove(path.c_str());
+}
+
+// The same design as k_good with every object's members in another order: connections before
+// the atoms they join, a blackbox's child netlist and boundaries before its name and type, an
+// atom's parameters before its name. The loader holds what must wait and makes the same design,
+// atoms in file order, depth first.
+const char* const k_good_reordered = R"({
+  "placement": {"pll_cell": "PLL_LOC_1"},
+  "assignments": [{"instance": "wrap|pll", "variable": 1192, "value": 3}],
+  "connections": ["pin.BOUNDARY_OUT -> ibuf.BUF_IN", "ibuf.114->wrap.CLKIN",
+                  "wrap.CLKOUT[2] -> sink.DB_IPORT_CLKIN[0]"],
+  "settings": {"cpll_test_key": "on", "Count": 3},
+  "atoms": [
+    {"type": "PORT", "name": "pin"},
+    {"name": "ibuf", "type": "io_ibuf"},
+    {"connections": ["refclk.BOUNDARY_OUT -> pll.REFCLK[0]", "pll.iopll_outclk[3] -> outclk.30100"],
+     "outputs": {"DB_OPORT_CLKOUT[2]": "outclk"},
+     "atoms": [
+       {"name": "refclk", "type": "PORT"},
+       {"parameters": {"iopll_m_cnt_hi_div": 4, "prot_mode": "PROT_MODE_1",
+                       "reference_clock_frequency": "100 MHz", "iopll_c0_out_en": true},
+        "location": "PLL_X0_Y1", "name": "pll", "type": 101},
+       {"name": "outclk", "type": "PORT"}
+     ],
+     "inputs": {"CLKIN": "refclk"},
+     "type": "BLACKBOX", "name": "wrap"},
+    {"hidden": true, "name": "sink", "type": "CLKBUF"}
+  ],
+  "device": {"generator": "gen6", "columns": 2},
+  "description": "a test design"
+})";
+
+TEST_F(DesignFile, MembersInAnyOrderMakeTheSameDesign)
+{
+    sim::loaded_design in_order, reordered;
+    std::string error;
+    ASSERT_TRUE(sim::load_design_text(k_good, &in_order, &error)) << error;
+    const std::vector<std::string> text = sim::netlist_text(*in_order.netlist.top());
+    const std::vector<std::string> summary = sim::design_summary(in_order);
+    sim::assignments_clear();
+    ASSERT_TRUE(sim::load_design_text(k_good_reordered, &reordered, &error)) << error;
+
+    EXPECT_EQ(l_walk(reordered), l_walk(in_order));
+    const std::vector<std::string> in_file_order = {"pin", "ibuf", "wrap", "wrap|refclk", "wrap|pll", "wrap|outclk", "sink"};
+    for (unsigned id = 1; id <= in_file_order.size(); ++id)
+        EXPECT_EQ(reordered.netlist.find(in_file_order[id - 1])->get_id(), id);
+    EXPECT_EQ(sim::netlist_text(*reordered.netlist.top()), text);
+    EXPECT_EQ(sim::design_summary(reordered), summary);
+    EXPECT_EQ(reordered.description, "a test design");
+    EXPECT_EQ(reordered.device, in_order.device);
+    const HDB_OPTION_VALUE* option = hdb_find_option(reordered.netlist.atom("wrap|pll")->get_instance_name(), 1192, false);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->get_value(), 3);
+}
+
+// n blackboxes b0 .. b<n-1>, each inside the one before, the last holding cell "leaf".
+std::string l_nested_blackboxes(size_t n)
+{
+    std::string atom = R"({"name": "leaf", "type": "LCELL_COMB"})";
+    for (size_t i = n; i-- > 0;)
+        atom = R"({"name": "b)" + std::to_string(i) + R"(", "type": "BLACKBOX", "atoms": [)" + atom + "]}";
+    return R"({"atoms": [)" + atom + "]}";
+}
+
+// Values nest at most 256 deep (the file's object is level 1). A blackbox level takes two, its
+// object and its "atoms": the cell inside 126 blackboxes is at level 255, inside 127 at 257.
+TEST_F(DesignFile, NestingStopsAt256Levels)
+{
+    sim::loaded_design d;
+    std::string error;
+    ASSERT_TRUE(sim::load_design_text(l_nested_blackboxes(126), &d, &error)) << error;
+    std::string path = "b0";
+    for (int i = 1; i < 126; ++i)
+        path += "|b" + std::to_string(i);
+    const CDB_ATOM_NODE* leaf = d.netlist.find(path + "|leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->get_string_hpath(), path + "|leaf");
+    const std::vector<std::string> summary = sim::design_summary(d);
+    EXPECT_EQ(summary[0], "Atoms: 127 (1 in the top netlist)");
+    EXPECT_EQ(summary[3], "Blackboxes: 126");
+    EXPECT_EQ(summary[4 + 125], "    " + path + ": 1 atom");
+
+    std::string pointer;   // the cell's: b0 is /atoms/0, the cell in b126 the 128th level of atoms
+    for (int i = 0; i < 128; ++i)
+        pointer += "/atoms/0";
+    EXPECT_FALSE(sim::load_design_text(l_nested_blackboxes(127), &d, &error));
+    EXPECT_EQ(error, pointer + ": nested deeper than 256 levels");
+    EXPECT_EQ(d.netlist.top()->get_atom_count(), 1u);
+
+    // Anywhere: arrays in the device, the level that would be the 257th is named.
+    const std::string device = R"({"device": {"x": )" + std::string(300, '[') + std::string(300, ']') + "}}";
+    EXPECT_FALSE(sim::load_design_text(device, &d, &error));
+    pointer = "/device/x";
+    for (int level = 4; level <= 257; ++level)
+        pointer += "/0";
+    EXPECT_EQ(error, pointer + ": nested deeper than 256 levels");
 }
 
 // ---- bad files
@@ -359,6 +490,54 @@ TEST_F(DesignFile, ABadFileGivesOneMessageWithItsPlaceAndLeavesNothingBuilt)
          "/assignments/1: variable 7 of \"a\" is assigned already (/assignments/0)"},
         {"placement not a name", l_file("", "", "", R"("placement": {"cell": 3})"),
          "/placement/cell: expected a location name, got 3"},
+        // Numbers a double cannot hold, wherever they are.
+        {"number out of range", l_file("", "", "", R"("settings": {"k": 1e400})"),
+         "/settings/k: the number 1e400 is out of range"},
+        {"negative number out of range",
+         l_file(R"({"name": "c", "type": "GENERIC", "parameters": {"iopll_m_cnt_hi_div": -1e999}})"),
+         "/atoms/2/parameters/iopll_m_cnt_hi_div: the number -1e999 is out of range"},
+        {"the file a number out of range", "1e400", "the number 1e400 is out of range"},
+        {"the file a number", "5", "a design file holds a JSON object, not 5"},
+        // Control characters, which would reach messages as they are.
+        {"newline in a name", l_file(R"({"name": "c\nError (1): d", "type": "GENERIC"})"),
+         "/atoms/2/name: \"c\\nError (1): d\" contains a control character"},
+        {"NUL in a connection", l_file("", R"("a.COMBOUT -> b.DATAB\u0000")"),
+         "/connections/1: \"a.COMBOUT -> b.DATAB\\u0000\" contains a control character"},
+        {"control character in a key", l_file(R"({"name": "c", "type": "GENERIC", "parameters": {"x\u0001": 1}})"),
+         "/atoms/2/parameters/x\\u0001: the key \"x\\u0001\" contains a control character"},
+        {"tab in a location", l_file(R"({"name": "c", "type": "GENERIC", "location": "P1\tX"})"),
+         "/atoms/2/location: \"P1\\tX\" contains a control character"},
+        {"DEL inside a long name", l_file(R"({"name": "abcdefghij\u007fklmnopqrstuvwxyz", "type": "GENERIC"})"),
+         "/atoms/2/name: \"abcdefghij\u007fklmnopqrstuvwxyz\" contains a control character"},
+        // Parts of the wrong kind, found as they are read.
+        {"atoms a text", R"({"atoms": "a"})", "/atoms: expected an array of atoms, got \"a\""},
+        {"connections not a list after the atoms", R"({"atoms": [], "connections": 5})",
+         "/connections: expected an array of connections, got 5"},
+        {"connections not a list before the atoms", R"({"connections": {}, "atoms": []})",
+         "/connections: expected an array of connections, got an object"},
+        {"a connection that is an object", l_file("", R"({"from": "a"})"),
+         "/connections/1: expected a connection \"source.port[index] -> sink.port[index]\", got an object"},
+        {"an atom that is a list", l_file("[]"), "/atoms/2: expected an atom (an object), got an array"},
+        {"child atoms an object", l_file(R"({"name": "w", "type": "BLACKBOX", "atoms": {}})"),
+         "/atoms/2/atoms: expected an array of atoms, got an object"},
+        // Parts that had to wait for what they need still say where they are.
+        {"connection before its atoms", R"({"connections": ["a.COMBOUT -> nobody.DATAA"],
+                                            "atoms": [{"name": "a", "type": "LCELL_COMB"}]})",
+         "/connections/0: no atom named \"nobody\""},
+        {"child atom before its blackbox's type",
+         l_file(R"({"name": "w", "atoms": [{"name": "p", "type": "PORT"}, {"name": "q", "type": "NOPE"}], "type": "BLACKBOX"})"),
+         "/atoms/2/atoms/1/type: unknown atom type \"NOPE\""},
+        {"child atoms before a type that has none", l_file(R"({"name": "c", "atoms": [], "type": "GENERIC"})"),
+         "/atoms/2/atoms: only a blackbox has a child netlist (this atom's type is GENERIC)"},
+        {"hidden after the child atoms", l_file(R"({"name": "w", "type": "BLACKBOX", "atoms": [], "hidden": 3})"),
+         "/atoms/2/hidden: expected true or false, got 3"},
+        {"duplicate name after a blackbox made late",
+         l_file(R"({"atoms": [], "name": "w", "type": "BLACKBOX"}, {"name": "w", "type": "GENERIC"})"),
+         "/atoms/3/name: duplicate atom name \"w\" (also /atoms/2/name)"},
+        {"connection inside a blackbox before its atoms",
+         l_file(R"({"name": "w", "type": "BLACKBOX", "connections": ["p.BOUNDARY_OUT -> nobody.CLKIN"],
+                    "atoms": [{"name": "p", "type": "PORT"}]})"),
+         "/atoms/2/connections/0: no atom named \"nobody\" inside \"w\""},
     };
 
     // What the target holds before: a design of one atom, which a failed load must keep.

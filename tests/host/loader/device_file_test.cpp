@@ -32,6 +32,22 @@ TEST(DeviceFile, GeneratorsAndTheirParameters)
     EXPECT_NO_THROW(t->instance("pio_0_1"));
 }
 
+// The most sites and the most pads a site that a generation-6 layout may have are built.
+TEST(DeviceFile, TheLargestGeneration6LayoutsAreBuilt)
+{
+    for (const char* json : {R"({"generator": "gen6", "columns": 1000, "sites_per_column": 1, "clusters_per_bank": 1,
+                                 "pads_per_cluster": 1})",
+                             R"({"generator": "gen6", "columns": 1, "sites_per_column": 1, "clusters_per_bank": 1,
+                                 "pads_per_cluster": 1000})"}) {
+        SCOPED_TRACE(json);
+        std::string error;
+        const auto device = sim::make_device(nlohmann::ordered_json::parse(json), &error);
+        ASSERT_NE(device, nullptr) << error;
+        EXPECT_EQ(dynamic_cast<const sim::gen6_device&>(*device).pll_gids().size(),
+                  nlohmann::ordered_json::parse(json)["columns"].get<size_t>());
+    }
+}
+
 TEST(DeviceFile, BadDescriptionsNameTheirPlace)
 {
     struct CASE {
@@ -40,7 +56,8 @@ TEST(DeviceFile, BadDescriptionsNameTheirPlace)
     };
     const CASE cases[] = {
         {R"("gen6")", "/device: expected an object"},
-        {R"({})", "/device/generator: expected the name of a device generator (\"gen6\" or \"tb_io96\")"},
+        {R"({})",
+         "/device/generator: expected the name of a device generator (\"gen6\", \"gen7\", \"gen8\", \"gen9\", \"logical_io\" or \"tb_io96\")"},
         {R"({"generator": "gen99"})", "/device/generator: unknown generator \"gen99\""},
         {R"({"generator": "gen6", "family": 29})", "/device/family: generation-6 devices are of family 15 or 54"},
         {R"({"generator": "tb_io96", "family": 15})", "/device/family: TB IO96 devices are of family 28 or 29"},
@@ -49,6 +66,25 @@ TEST(DeviceFile, BadDescriptionsNameTheirPlace)
         {R"({"generator": "gen6", "disabled_plls": [[0]]})", "/device/disabled_plls/0: expected [column, site]"},
         {R"({"generator": "gen6", "bool14_pads": [3]})", "/device/bool14_pads/0: expected a pad name"},
         {R"({"generator": "tb_io96", "io96_tiles": 1})", "/device/io96_tiles: expected true or false"},
+        // Whole numbers are checked as written, never cut to an int first: 4294967311 is 2^32 + 15.
+        {R"({"generator": "gen6", "family": 4294967311})", "/device/family: generation-6 devices are of family 15 or 54"},
+        {R"({"generator": "gen7", "family": 4294967324})",
+         "/device/family: generation-7 devices are of family 28, 29, 52 or 66"},
+        {R"({"generator": "gen8", "family": 4294967325})", "/device/family: generation-8 devices are of family 28 or 29"},
+        {R"({"generator": "gen8", "family": 18446744073709551613})",
+         "/device/family: generation-8 devices are of family 28 or 29"},
+        {R"({"generator": "tb_io96", "family": 4294967325})", "/device/family: TB IO96 devices are of family 28 or 29"},
+        {R"({"generator": "tb_io96", "device": 18446744073709551615})", "/device/device: expected a whole number"},
+        {R"({"generator": "gen6", "columns": 18446744073709551615})",
+         "/device/columns: expected a whole number from 0 to 1000"},
+        {R"({"generator": "gen6", "family": 15.0})", "/device/family: generation-6 devices are of family 15 or 54"},
+        // Each count is bounded, and so is what they make together.
+        {R"({"generator": "gen6", "columns": 1000, "sites_per_column": 1000})",
+         "/device: generation-6 device: 1000000 I/O PLL sites (columns x sites per column), more than 1000"},
+        {R"({"generator": "gen6", "columns": 1, "sites_per_column": 1, "banks_per_site": 2, "clusters_per_bank": 1, "pads_per_cluster": 501})",
+         "/device: generation-6 device: 1002 pads a site (banks x clusters x pads), more than 1000"},
+        {R"({"generator": "gen6", "columns": 11, "sites_per_column": 10, "pads_per_cluster": 25})",
+         "/device: generation-6 device: 11000 pads (sites x pads a site), more than 10000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

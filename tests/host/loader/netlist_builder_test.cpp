@@ -68,6 +68,32 @@ TEST_F(Builder, AtomsGetTheirTypeTheCatalogueTerminalsAndNamesUnderTheirBlackbox
     EXPECT_EQ(b.find("inner", wrap), inner);
     EXPECT_EQ(b.find("inner"), nullptr);
     EXPECT_EQ(b.atom("refclk"), by_number);
+    // Paths with an empty level name nothing.
+    EXPECT_EQ(b.find("|pll"), nullptr);
+    EXPECT_EQ(b.find("wrap|"), nullptr);
+    EXPECT_EQ(b.find("wrap||inner"), nullptr);
+    EXPECT_EQ(b.find(""), nullptr);
+}
+
+// Atoms are found by their names alone, whatever other design made the same names: each builder
+// finds its own.
+TEST_F(Builder, TwoDesignsOfTheSameNamesEachFindTheirOwn)
+{
+    sim::netlist_builder other;
+    CDB_ATOM_NODE* mine = b.add_atom(CDB_ATOM_GENERIC_ENUM, "twin");
+    CDB_ATOM_BLACKBOX* wrap = other.add_blackbox("twin_wrap");
+    CDB_ATOM_NODE* theirs = other.add_atom(CDB_ATOM_GENERIC_ENUM, "twin");
+    CDB_ATOM_NODE* inside = other.add_atom(CDB_ATOM_GENERIC_ENUM, "twin", wrap);
+    EXPECT_EQ(b.find("twin"), mine);
+    EXPECT_EQ(other.find("twin"), theirs);
+    EXPECT_EQ(other.find("twin_wrap|twin"), inside);
+    EXPECT_EQ(b.find("twin_wrap|twin"), nullptr);
+    // Many atoms: the lookup grows with them.
+    for (int i = 0; i < 5000; ++i)
+        b.add_atom(CDB_ATOM_GENERIC_ENUM, "many_" + std::to_string(i));
+    for (int i = 0; i < 5000; i += 499)
+        EXPECT_EQ(b.find("many_" + std::to_string(i))->get_string_hpath(), "many_" + std::to_string(i));
+    EXPECT_EQ(b.find("twin"), mine);
 }
 
 TEST_F(Builder, ABlackboxMayHaveNoChildNetlistUntilAnAtomGoesInside)

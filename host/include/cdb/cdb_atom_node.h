@@ -75,6 +75,17 @@ public:
     const std::vector<CDB_ATOM_ITERM*>& iterms() const { return m_iterms; }
     const std::vector<CDB_ATOM_OTERM*>& oterms() const { return m_oterms; }
 
+    // The device location the atom stands on: its element kind (0, DEV_ELEMENT_INVALID, while it
+    // has none) and its block gid (0xFFFFFFFF while it has none). The host records it; the stand-in
+    // takes it from the design file's "location" of an atom or from a test.
+    unsigned get_location_element() const { return m_location_element; }
+    unsigned get_location_index() const { return m_location_index; }
+    void set_location(unsigned element, unsigned index)
+    {
+        m_location_element = element;
+        m_location_index = index;
+    }
+
 protected:
     CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned id, HDB_INSTANCE_NAME* name);
     virtual ~CDB_ATOM_NODE();
@@ -89,6 +100,8 @@ private:
     bool m_hidden = false;
     bool m_modifiable = true;
     bool m_in_alternative_list = false;
+    unsigned m_location_element = 0;
+    unsigned m_location_index = 0xFFFFFFFFu;
     CDB_ATOM_NETLIST* m_netlist;
     HDB_INSTANCE_NAME* m_name;
     std::vector<CDB_ATOM_ITERM*> m_iterms;   // owned

@@ -256,3 +256,13 @@ std::vector<unsigned>& PCC_MODULE::collect_res_in_fanout_by_type(unsigned re_gid
 {
     return DYGR_ROUTE_SEARCH::collect_res_in_fanout_by_type(l_die(m_die_info), re_gid, element, depth, out);
 }
+
+unsigned PCC_MODULE::get_num_connections_to_res_in_fanin(const FPP_RR_NODE* node, DEV_ELEMENT_ENUM element,
+                                                         unsigned depth) const
+{
+    if (node == nullptr || !node->has_payload())
+        return 0;
+    std::vector<unsigned> found;
+    DYGR_ROUTE_SEARCH::collect_res_in_fanin_by_type(l_die(m_die_info), node->payload(), element, depth, found);
+    return static_cast<unsigned>(found.size());
+}

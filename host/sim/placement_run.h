@@ -77,6 +77,11 @@ struct placement_options {
     // qualification) for each entry, before alter_design. One naming no atom with a cell is left
     // out and said in placement_result::ignored_port_qualifications.
     std::vector<port_qualification> port_qualifications;
+    // The modules whose design stage runs once more after post_process_legal_placement when that
+    // stage left atoms of a basic type in second_pass_basic_types without a cell (the second
+    // design pass).
+    std::vector<std::string> second_pass_modules = {"REFCLK_INPUT_GEN9"};
+    std::vector<std::string> second_pass_basic_types = {"REFTREE_BAL"};
 };
 
 struct stage_call {
@@ -101,6 +106,11 @@ struct placement_result {
     std::vector<std::string> ignored_location_constraints;
     // The port qualifications left out: "<atom path>.<port>[<index>] <qualification>: <why>".
     std::vector<std::string> ignored_port_qualifications;
+    // The second design pass: whether it ran, the paths of the atoms it made cells for (walk
+    // order) and the links it made optional ("<source cell> -> <destination cell>.<port>").
+    bool second_pass = false;
+    std::vector<std::string> second_pass_cells;
+    std::vector<std::string> second_pass_optional_links;
     // The models, alive after the modules are gone (the cells' module lists then point at deleted
     // modules and must not be followed).
     std::unique_ptr<FPP_DEVICE> device;

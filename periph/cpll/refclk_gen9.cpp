@@ -209,6 +209,20 @@ REFCLK_INPUT_GEN9::REFCLK_INPUT_GEN9()
     m_io96_re_element = l_element("IO96_RE");
 }
 
+namespace {
+
+void l_unchain(std::vector<REFCLK_INPUT_GEN9::TREE>& trees)
+{
+    for (const REFCLK_INPUT_GEN9::TREE& tree : trees) {
+        tree->prev.reset();
+        tree->next.reset();
+    }
+}
+
+} // namespace
+
+REFCLK_INPUT_GEN9::~REFCLK_INPUT_GEN9() { l_unchain(m_reftree_insts); }
+
 const std::string& REFCLK_INPUT_GEN9::name() const
 {
     static const std::string s_name("REFCLK_INPUT_GEN9");
@@ -229,6 +243,7 @@ bool REFCLK_INPUT_GEN9::create_device()
     const PROFILE_BIN bin("REFCLK_INPUT_GEN9::create_device");
     // The host hands a new device model to every build: the records of an earlier build point
     // into the old one and go.
+    l_unchain(m_reftree_insts);
     m_reftree_insts.clear();
     m_reftree_inputs.clear();
     add_attributes_to_rr_to_buffer_nodes();

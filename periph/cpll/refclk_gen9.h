@@ -53,7 +53,8 @@ public:
     using TREE = std::shared_ptr<REFCLK_TREE_INST>;
 
     REFCLK_INPUT_GEN9();
-    ~REFCLK_INPUT_GEN9() override = default;
+    // Breaks the chain links between the records, which share each other.
+    ~REFCLK_INPUT_GEN9() override;
 
     // "REFCLK_INPUT_GEN9".
     const std::string& name() const override;

@@ -270,7 +270,7 @@ public:
         if (!root.is_object())
             l_fail("", "a design file holds a JSON object, not " + l_shown(root));
         l_known_keys(root, "", {"description", "device", "settings", "atoms", "connections", "assignments",
-                                "placement", "port_qualifications"});
+                                "placement", "port_qualifications", "connection_kinds"});
         if (const json* d = l_member(root, "description")) {
             l_expect(d->is_string(), *d, "/description", "a string");
             m_design.description = d->get<std::string>();
@@ -288,12 +288,44 @@ public:
             placement(*p);
         if (const json* q = l_member(root, "port_qualifications"))
             port_qualifications(*q);
+        if (const json* k = l_member(root, "connection_kinds"))
+            connection_kinds(*k);
         // Last, so that a file with an error leaves none behind.
         for (const auto& a : m_pending)
             m_netlist.assign(a.instance, a.variable, a.value);
     }
 
 private:
+    // ---- connection kinds (generation-9 reference trees): begin ----
+    // "connection_kinds": [{"input": "<atom path>.<input port>[<index>]", "kind": 0..31}, ...]:
+    // the five-bit routing kind of the connection into that input terminal, which must exist.
+    void connection_kinds(const json& list)
+    {
+        l_expect(list.is_array(), list, "/connection_kinds", "an array of {\"input\", \"kind\"}");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = l_at("/connection_kinds", i);
+            const json& object = list[i];
+            l_expect(object.is_object(), object, at, "a connection kind {\"input\", \"kind\"}");
+            l_known_keys(object, at, {"input", "kind"});
+            const json* input = l_member(object, "input");
+            const json* kind = l_member(object, "kind");
+            if (input == nullptr || kind == nullptr)
+                l_fail(at, "a connection kind needs \"input\" and \"kind\"");
+            l_expect(input->is_string(), *input, at + "/input", "\"atom.port[index]\"");
+            const std::optional<long long> k = l_integer(*kind);
+            l_expect(k && *k >= 0 && *k <= 31, *kind, at + "/kind", "a whole number from 0 to 31");
+            const auto [atom, ref] = end_of(l_trim(input->get<std::string>()), at + "/input", nullptr);
+            const auto iport = l_port_kind<DB_INPUT_PORT_TYPE>(ref.port, "DB_IPORT_");
+            if (!iport)
+                l_fail(at + "/input", "unknown input port " + l_quote(ref.port));
+            CDB_ATOM_ITERM* term = atom->get_input_term_by_type(*iport, ref.index);
+            if (term == nullptr)
+                l_fail(at + "/input", "the atom has no such input");
+            term->set_connection_kind(unsigned(*k));
+        }
+    }
+    // ---- connection kinds: end ----
+
     // ---- port qualifications (generation-9 designs): begin ----
     // "port_qualifications": [{"atom": "<atom path>", "port": "<port kind>[<index>]",
     //                          "qualification": "<placer symbol>"}, ...]; the atom must exist,

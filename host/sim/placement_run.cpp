@@ -277,10 +277,12 @@ bool second_design_pass(const std::vector<PCC_MODULE*>& active, CDB_ATOM_NETLIST
         return true;
     result.second_pass = true;
     journal().note("stage", "second design pass: " + std::to_string(fresh.size()) + " new atoms");
-    for (CDB_ATOM_NODE* atom : fresh) {
-        modules.front()->create_cell(atom);
-        result.second_pass_cells.push_back(atom->get_string_hpath());
-    }
+    for (const FPP_LINK* link : design.links())
+        result.first_pass_routes.emplace_back(link->source_cell()->name() + " -> " + link->destination_cell()->name() +
+                                                  "." + link->destination_port().text(),
+                                              fpp_get_routes(*link));
+    for (CDB_ATOM_NODE* atom : fresh)
+        result.second_pass_cells.push_back(modules.front()->create_cell(atom));
     for (const FPP_CELL* cell : design.cells())
         for (FPP_LINK* link : cell->get_links()) {
             if (link->source_cell() != cell || link->is_optional())

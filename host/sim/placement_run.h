@@ -106,11 +106,14 @@ struct placement_result {
     std::vector<std::string> ignored_location_constraints;
     // The port qualifications left out: "<atom path>.<port>[<index>] <qualification>: <why>".
     std::vector<std::string> ignored_port_qualifications;
-    // The second design pass: whether it ran, the paths of the atoms it made cells for (walk
-    // order) and the links it made optional ("<source cell> -> <destination cell>.<port>").
+    // The second design pass: whether it ran, the cells it made for new atoms (walk order; the
+    // design's), the links it made optional ("<source cell> -> <destination cell>.<port>") and the
+    // routes every link had after the first placement (the second one may leave optional links
+    // unrouted; the nodes are the device's).
     bool second_pass = false;
-    std::vector<std::string> second_pass_cells;
+    std::vector<const FPP_CELL*> second_pass_cells;
     std::vector<std::string> second_pass_optional_links;
+    std::vector<std::pair<std::string, std::vector<std::vector<FPP_RR_NODE*>>>> first_pass_routes;
     // The models, alive after the modules are gone (the cells' module lists then point at deleted
     // modules and must not be followed).
     std::unique_ptr<FPP_DEVICE> device;

@@ -409,6 +409,14 @@ TEST_F(RefclkGen9Run, ARouteThroughTwoChainedTreesGetsTwoNumberedAtoms)
     EXPECT_EQ(result.second_pass_cells.size(), 2u);
     const FPP_CELL* c0 = result.design->cell_with_payload(t0->get_id());
     const FPP_CELL* c1 = result.design->cell_with_payload(t1->get_id());
+    EXPECT_EQ(std::set<const FPP_CELL*>(result.second_pass_cells.begin(), result.second_pass_cells.end()),
+              (std::set<const FPP_CELL*>{c0, c1}));
+    // The first placement's route passed both trees' central nodes.
+    ASSERT_EQ(result.first_pass_routes.size(), 1u);
+    ASSERT_EQ(result.first_pass_routes[0].second.size(), 1u);
+    EXPECT_EQ(std::count_if(result.first_pass_routes[0].second[0].begin(), result.first_pass_routes[0].second[0].end(),
+                            [](const FPP_RR_NODE* n) { return n->name() == "CENTRAL_NODE"; }),
+              2);
     ASSERT_NE(c0, nullptr);
     ASSERT_NE(c1, nullptr);
     ASSERT_NE(c0->location(), nullptr);

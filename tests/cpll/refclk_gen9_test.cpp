@@ -488,3 +488,156 @@ TEST_F(RefclkGen9Run, ABalancedOnlyPllOnABankWithoutBalancedReachFails)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Chain numbering ----
+
+TEST_F(RefclkGen9, ChainNumberingCountsJoinedAtomsAndTakesTheLastChainSource)
+{
+    struct CASE {
+        const char* what;
+        std::vector<bool> has_atom, source, joined_to_next;   // per record; joined: to the next record
+        std::vector<int> width, src, index;                   // per record; 0: no parameters
+    };
+    const CASE cases[] = {
+        {"two joined, first a source", {true, true}, {true, false}, {true, false}, {2, 2}, {1, 1}, {1, 2}},
+        {"three joined, sources first and last", {true, true, true}, {true, false, true}, {true, true, false},
+         {3, 3, 3}, {3, 3, 3}, {1, 2, 3}},
+        {"not joined: two chains", {true, true}, {true, true}, {false, false}, {1, 1}, {1, 1}, {1, 1}},
+        {"a record without atom ends the chain", {true, false, true}, {true, false, true}, {false, false, false},
+         {1, 0, 1}, {1, 0, 1}, {1, 0, 1}},
+    };
+    for (const CASE& c : cases) {
+        sim::netlist_builder netlist;
+        std::vector<std::shared_ptr<REFCLK_TREE_INST>> trees;
+        for (size_t i = 0; i < c.has_atom.size(); ++i) {
+            auto t = std::make_shared<REFCLK_TREE_INST>();
+            if (c.has_atom[i])
+                t->atom = netlist.add_atom(CDB_ATOM_REFTREE_BAL_ENUM, "t" + std::to_string(i));
+            t->is_chain_source = c.source[i];
+            if (!trees.empty()) {
+                t->prev = trees.back();
+                trees.back()->next = t;
+            }
+            trees.push_back(t);
+        }
+        for (size_t i = 0; i + 1 < trees.size(); ++i)
+            if (c.joined_to_next[i])
+                netlist.connect(trees[i]->atom, DB_OPORT_BTM_CLK_BIDIR_OUT, 0, trees[i + 1]->atom,
+                                DB_IPORT_BTM_CLK_BIDIR_IN, 0);
+        REFTREE_UTIL::l_set_inserted_reftree_atom_params(trees);
+        const ZSYM ns = ZSYM::use_namespace(zsym_get_debug_string(7));
+        for (size_t i = 0; i < trees.size(); ++i) {
+            if (trees[i]->atom == nullptr)
+                continue;
+            const CDB_ATOM_DYNAMIC* d = CDB_ATOM_DYNAMIC::of(trees[i]->atom);
+            EXPECT_EQ(int(d->get_uint_parameter_value(ZSYM::use(ns, "WIDTH"))), c.width[i]) << c.what << " " << i;
+            EXPECT_EQ(int(d->get_uint_parameter_value(ZSYM::use(ns, "SOURCE"))), c.src[i]) << c.what << " " << i;
+            EXPECT_EQ(int(d->get_uint_parameter_value(ZSYM::use(ns, "INDEX"))), c.index[i]) << c.what << " " << i;
+        }
+        for (auto& t : trees) {
+            t->prev.reset();
+            t->next.reset();
+        }
+    }
+}
+
+TEST_F(RefclkGen9, AChainWithoutSourceIsAnInternalError)
+{
+    sim::netlist_builder netlist;
+    auto a = std::make_shared<REFCLK_TREE_INST>();
+    auto b = std::make_shared<REFCLK_TREE_INST>();
+    a->atom = netlist.add_atom(CDB_ATOM_REFTREE_BAL_ENUM, "a");
+    b->atom = netlist.add_atom(CDB_ATOM_REFTREE_BAL_ENUM, "b");
+    a->next = b;
+    b->prev = a;
+    netlist.connect(a->atom, DB_OPORT_TP_CLK_BIDIR_OUT, 0, b->atom, DB_IPORT_TP_CLK_BIDIR_IN, 0);
+    std::vector<std::shared_ptr<REFCLK_TREE_INST>> trees{a, b};
+    EXPECT_EQ(internal_error_of([&] { REFTREE_UTIL::l_set_inserted_reftree_atom_params(trees); }),
+              "width > 0 && source > 0");
+    a->next.reset();
+    b->prev.reset();
+}
+
+// ---- Insertion on given paths ----
+
+TEST_F(RefclkGen9, ATreeAtTheEndOfARouteIsAnInternalErrorAndARouteWithoutTreeChangesNothing)
+{
+    tree_bench t;
+    CDB_ATOM_NODE* pll = t.bench.add_pll("pll");
+    CDB_ATOM_NODE* ibuf = t.bench.add_clock_pin("clk", pll, DB_IPORT_REF_CLK0);
+    t.bench.base->create_device();
+    t.module->create_device();
+    t.bench.base_design();
+    FPP_RR_NODE* feeder = t.node("REFTREE_X12_Y10|SELF_IN");
+    FPP_RR_NODE* central = t.module->reftree_insts()[0]->central_node;
+    FPP_RR_NODE* out = t.node("REFTREE_X12_Y10|SELF_OUT");
+    FPP_RR_NODE* meet = t.node("IOPLL_X10_Y10_T0|REFCLK_MEET");
+    // No tree node: nothing happens.
+    t.module->insert_reftree_atoms_into_refclk_path({t.node("IOPLL_X10_Y10_T0|REFCLK_BUFFERS"), meet}, ibuf, pll);
+    EXPECT_TRUE(t.module->inserted_reftree_atoms().empty());
+    EXPECT_EQ(CUT_ATOM_UTIL::get_atom_via_atom_iterm(pll, DB_IPORT_REF_CLK0, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY),
+              ibuf);
+    // A tree feeder second to last, and last.
+    const std::string error = "(node_it + 1) != path.end() && (node_it + 2) != path.end()";
+    EXPECT_EQ(internal_error_of([&] { t.module->insert_reftree_atoms_into_refclk_path({feeder, central}, ibuf, pll); }),
+              error);
+    tree_bench u;
+    CDB_ATOM_NODE* pll2 = u.bench.add_pll("pll");
+    CDB_ATOM_NODE* ibuf2 = u.bench.add_clock_pin("clk", pll2, DB_IPORT_REF_CLK0);
+    u.bench.base->create_device();
+    u.module->create_device();
+    u.bench.base_design();
+    EXPECT_EQ(internal_error_of([&] {
+                  u.module->insert_reftree_atoms_into_refclk_path({u.node("REFTREE_X12_Y10|SELF_IN")}, ibuf2, pll2);
+              }),
+              error);
+    // A whole pass through the tree: buffer -> tree (SELF in, SELF out) -> PLL.
+    tree_bench v;
+    CDB_ATOM_NODE* pll3 = v.bench.add_pll("pll");
+    CDB_ATOM_NODE* ibuf3 = v.bench.add_clock_pin("clk", pll3, DB_IPORT_REF_CLK0);
+    v.bench.base->create_device();
+    v.module->create_device();
+    v.bench.base_design();
+    v.module->insert_reftree_atoms_into_refclk_path(
+        {v.node("REFTREE_X12_Y10|SELF_IN"), v.module->reftree_insts()[0]->central_node, v.node("REFTREE_X12_Y10|SELF_OUT"),
+         v.node("IOPLL_X10_Y10_T0|REFCLK_TREES")},
+        ibuf3, pll3);
+    ASSERT_EQ(v.module->inserted_reftree_atoms().size(), 1u);
+    CDB_ATOM_NODE* tree = v.module->inserted_reftree_atoms()[0].first;
+    EXPECT_TRUE(v.module->reftree_insts()[0]->is_chain_source);
+    EXPECT_EQ(CUT_ATOM_UTIL::get_atom_via_atom_iterm(tree, DB_IPORT_SELF_CLK_IN, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY),
+              ibuf3);
+    EXPECT_EQ(CUT_ATOM_UTIL::get_atom_via_atom_iterm(pll3, DB_IPORT_REF_CLK0, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY),
+              tree);
+    EXPECT_EQ(CUT_ATOM_UTIL::get_atom_via_atom_oterm(tree, DB_OPORT_SELF_CLK_OUT, 0, nullptr, CDB_TRAVERSE_HIERARCHY),
+              pll3);
+    (void)out;
+}
+
+TEST_F(RefclkGen9, AfterPostProcessingTheDesignStageSetsThePostPlacementRestrictionsAndASecondPostProcessDoesNothing)
+{
+    tree_bench t;
+    CDB_ATOM_NODE* pll = t.bench.add_pll("pll");
+    t.bench.add_clock_pin("clk", pll, DB_IPORT_REF_CLK0);
+    sim::assignment_set(pll->get_instance_name(), 1277, 450);
+    t.bench.base->create_device();
+    t.module->create_device();
+    t.bench.base_design();
+    // Unplaced cells have no reference-clock links to follow: nothing is inserted.
+    EXPECT_TRUE(t.module->post_process_legal_placement());
+    EXPECT_TRUE(t.module->reftree_atoms_inserted());
+    const size_t atoms = t.bench.netlist.top()->get_atom_count();
+    EXPECT_TRUE(t.module->post_process_legal_placement());
+    EXPECT_EQ(t.bench.netlist.top()->get_atom_count(), atoms);
+    EXPECT_TRUE(t.module->create_design());
+    STRINGS on0;
+    for (const FPP_PORT_RESTRICTION& r : t.bench.cell(pll)->port_restrictions())
+        if (r.port.text() == "IPORT_REF_CLK0")
+            on0.push_back(r.attribute.text());
+    // The option's "any tree" is not set: the second pass keeps the PLL off every central node.
+    EXPECT_EQ(on0, (STRINGS{"REFTREE_NOT_BAL", "REFTREE_BAL"}));
+}
+
+} // namespace

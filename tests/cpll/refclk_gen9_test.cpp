@@ -641,3 +641,26 @@ TEST_F(RefclkGen9, AfterPostProcessingTheDesignStageSetsThePostPlacementRestrict
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RefclkGen9, APortSymbolOfAnotherShapeIsAClearInternalErrorNeverAWrongPort)
+{
+    tree_bench t;
+    CDB_ATOM_NODE* pll = t.bench.add_pll("pll");
+    CDB_ATOM_NODE* ibuf = t.bench.add_clock_pin("clk", pll, DB_IPORT_REF_CLK0);
+    t.bench.base->create_device();
+    t.module->create_device();
+    t.bench.base_design();
+    // The node after the central node is fed by the I/O cluster's "OPORT_BUFFEROUT" port node,
+    // which reads back as no port kind.
+    EXPECT_EQ(internal_error_of([&] {
+                  t.module->insert_reftree_atoms_into_refclk_path(
+                      {t.node("REFTREE_X12_Y10|SELF_IN"), t.module->reftree_insts()[0]->central_node,
+                       t.node("IBUF_P0X10Y10|DB_OPORT_BUF_OUT[0]")},
+                      ibuf, pll);
+              }),
+              "this->is_initialized()");
+}
+
+} // namespace

@@ -176,7 +176,8 @@ std::string l_value_text(const json& value, const std::string& at, const std::st
 const char* const k_connection_form = "\"source.port[index] -> sink.port[index]\"";
 
 const std::vector<const char*> k_file_keys = {"description", "device",      "settings",  "atoms",
-                                              "connections", "assignments", "placement", "port_qualifications"};
+                                              "connections", "assignments", "placement", "port_qualifications",
+                                              "connection_kinds"};
 const std::vector<const char*> k_atom_keys = {"name",  "type",        "parameters", "hidden", "location",
                                               "atoms", "connections", "inputs",     "outputs"};
 
@@ -324,6 +325,41 @@ public:
             m_design.placement.emplace_back(cell, location.get<std::string>());
         }
     }
+
+    // ---- connection kinds (generation-9 reference trees): begin ----
+    // "connection_kinds": [{"input": "<atom path>.<input port>[<index>]", "kind": 0..31}, ...]:
+    // the five-bit routing kind of the connection into that input terminal, which must exist.
+    // Checked once the atoms are there.
+    void connection_kinds(const json& list)
+    {
+        if (!list.is_array())
+            l_wrong(list, "/connection_kinds", "an array of {\"input\", \"kind\"}");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = l_at("/connection_kinds", i);
+            const json& object = list[i];
+            if (!object.is_object())
+                l_wrong(object, at, "a connection kind {\"input\", \"kind\"}");
+            l_known_keys(object, at, {"input", "kind"});
+            const json* input = l_member(object, "input");
+            const json* kind = l_member(object, "kind");
+            if (input == nullptr || kind == nullptr)
+                l_fail(at, "a connection kind needs \"input\" and \"kind\"");
+            if (!input->is_string())
+                l_wrong(*input, at + "/input", "\"atom.port[index]\"");
+            const std::optional<long long> k = l_integer(*kind);
+            if (!(k && *k >= 0 && *k <= 31))
+                l_wrong(*kind, at + "/kind", "a whole number from 0 to 31");
+            const auto [atom, ref] = end_of(l_trim(input->get_ref<const std::string&>()), at + "/input", nullptr);
+            const auto iport = l_port_kind<DB_INPUT_PORT_TYPE>(ref.port, "DB_IPORT_");
+            if (!iport)
+                l_fail(at + "/input", "unknown input port " + l_quote(std::string(ref.port)));
+            CDB_ATOM_ITERM* term = atom->get_input_term_by_type(*iport, ref.index);
+            if (term == nullptr)
+                l_fail(at + "/input", "the atom has no such input");
+            term->set_connection_kind(unsigned(*k));
+        }
+    }
+    // ---- connection kinds: end ----
 
     // ---- port qualifications (generation-9 designs): begin ----
     // "port_qualifications": [{"atom": "<atom path>", "port": "<port kind>[<index>]",
@@ -1006,6 +1042,8 @@ private:
                 m_builder.assignments(*m_assignments);
             if (m_port_qualifications)
                 m_builder.port_qualifications(*m_port_qualifications);
+            if (m_connection_kinds)
+                m_builder.connection_kinds(*m_connection_kinds);
             m_builder.finish();
             pop();
             --m_owner_depth;
@@ -1051,6 +1089,8 @@ private:
                 m_assignments = std::move(value);
             else if (f.key == "port_qualifications")
                 m_port_qualifications = std::move(value);
+            else if (f.key == "connection_kinds")
+                m_connection_kinds = std::move(value);
             else if (f.key == "atoms")
                 l_wrong(value, "/atoms", "an array of atoms");
             else if (owners_top().atoms_read)   // "connections"
@@ -1094,6 +1134,7 @@ private:
     size_t m_owner_depth = 0;
     std::optional<json> m_assignments;
     std::optional<json> m_port_qualifications;
+    std::optional<json> m_connection_kinds;
     size_t m_error_position = 0;
     std::string m_error_text;
 };

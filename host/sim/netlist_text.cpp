@@ -60,4 +60,12 @@ std::vector<std::string> placement_text(const FPP_DESIGN& design)
     return lines;
 }
 
+std::vector<CDB_ATOM_NODE*> hierarchy_atoms(CDB_ATOM_NETLIST& top)
+{
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (CDB_ATOM_NODE* atom : top.nodes(CDB_TRAVERSE_HIERARCHY))
+        atoms.push_back(atom);
+    return atoms;
+}
+
 } // namespace sim

@@ -15,11 +15,14 @@
 #include <vector>
 
 class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
 class FPP_DESIGN;
 
 namespace sim {
 
 std::vector<std::string> netlist_text(CDB_ATOM_NETLIST& top);
 std::vector<std::string> placement_text(const FPP_DESIGN& design);
+// The atoms of the hierarchy below top in walk order (traverse mode 1), for reports.
+std::vector<CDB_ATOM_NODE*> hierarchy_atoms(CDB_ATOM_NETLIST& top);
 
 } // namespace sim

@@ -7,6 +7,8 @@
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_term.h>
+#include <pcc/pcc_export.h>
 #include <dev/dev_device.h>
 #include <fpp/fpp_placer.h>
 #include <fpp/fpp_route.h>
@@ -17,6 +19,7 @@
 #include <pcc/pcc_translator.h>
 #include <dsym/dsym.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -271,6 +274,68 @@ bool run_placer(const std::vector<PCC_MODULE*>& modules, FPP_DEVICE& device, FPP
     return false;
 }
 
+// Whether some input of `to` is driven by an output of `from` (one walk over to's inputs).
+bool l_drives(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to)
+{
+    for (const CDB_ATOM_ITERM* term : to->iterms()) {
+        const CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE_HIERARCHY);
+        if (source != nullptr && source->get_atom() == from)
+            return true;
+    }
+    return false;
+}
+
+// The second design pass: cells for the atoms post-processing made, the links the netlist no
+// longer has made optional, create_design of the modules that asked for it, placement again.
+// False when a stage answered false or the placement failed (the result says which).
+bool second_design_pass(const std::vector<PCC_MODULE*>& active, CDB_ATOM_NETLIST& netlist, FPP_DEVICE& device,
+                        FPP_DESIGN& design, const PFLOW_LOCATION_CONSTRAINTS& constraints,
+                        const placement_options& options, placement_result& result)
+{
+    std::vector<PCC_MODULE*> modules;
+    for (PCC_MODULE* m : active)
+        if (std::find(options.second_pass_modules.begin(), options.second_pass_modules.end(), m->name()) !=
+            options.second_pass_modules.end())
+            modules.push_back(m);
+    if (modules.empty())
+        return true;
+    std::vector<CDB_ATOM_NODE*> fresh;
+    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE_HIERARCHY)) {
+        const std::string type = dsym_enum_to_string(atom->get_basic_type());
+        if (design.cell_with_payload(atom->get_id()) == nullptr &&
+            std::find(options.second_pass_basic_types.begin(), options.second_pass_basic_types.end(), type) !=
+                options.second_pass_basic_types.end())
+            fresh.push_back(atom);
+    }
+    if (fresh.empty())
+        return true;
+    result.second_pass = true;
+    journal().note("stage", "second design pass: " + std::to_string(fresh.size()) + " new atoms");
+    for (const FPP_LINK* link : design.links())
+        result.first_pass_routes.emplace_back(link->source_cell()->name() + " -> " + link->destination_cell()->name() +
+                                                  "." + link->destination_port().text(),
+                                              fpp_get_routes(*link));
+    for (CDB_ATOM_NODE* atom : fresh)
+        result.second_pass_cells.push_back(modules.front()->create_cell(atom));
+    for (const FPP_CELL* cell : design.cells())
+        for (FPP_LINK* link : cell->get_links()) {
+            if (link->source_cell() != cell || link->is_optional())
+                continue;
+            const CDB_ATOM_NODE* from = PCC::atom_from_cell(link->source_cell());
+            const CDB_ATOM_NODE* to = PCC::atom_from_cell(link->destination_cell());
+            if (from == nullptr || to == nullptr || l_drives(from, to))
+                continue;
+            link->set_optional(true);
+            const std::string text = link->source_cell()->name() + " -> " + link->destination_cell()->name() + "." +
+                                     link->destination_port().text();
+            result.second_pass_optional_links.push_back(text);
+            journal().note("placement", "second pass: link " + text + " is optional");
+        }
+    if (!run_stage(modules, "create_design", &PCC_MODULE::create_design, result))
+        return false;
+    return run_placer(active, device, design, constraints, result);
+}
+
 } // namespace
 
 placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_options& options)
@@ -343,7 +408,9 @@ placement_result placement_run(CDB_ATOM_NETLIST& netlist, const placement_option
         }
         if (!run_stage(active, "modify_placement", &PCC_MODULE::modify_placement, result))
             return;
-        run_stage(active, "post_process_legal_placement", &PCC_MODULE::post_process_legal_placement, result);
+        if (!run_stage(active, "post_process_legal_placement", &PCC_MODULE::post_process_legal_placement, result))
+            return;
+        second_design_pass(active, netlist, *result.device, *result.design, constraints, options, result);
     }();
 
     if (design_reached)

@@ -80,6 +80,11 @@ struct placement_options {
     // qualification) for each entry, before alter_design. One naming no atom with a cell is left
     // out and said in placement_result::ignored_port_qualifications.
     std::vector<port_qualification> port_qualifications;
+    // The modules whose design stage runs once more after post_process_legal_placement when that
+    // stage left atoms of a basic type in second_pass_basic_types without a cell (the second
+    // design pass).
+    std::vector<std::string> second_pass_modules = {"REFCLK_INPUT_GEN9"};
+    std::vector<std::string> second_pass_basic_types = {"REFTREE_BAL"};
 };
 
 struct stage_call {
@@ -107,6 +112,14 @@ struct placement_result {
     std::vector<std::string> ignored_location_constraints;
     // The port qualifications left out: "<atom path>.<port>[<index>] <qualification>: <why>".
     std::vector<std::string> ignored_port_qualifications;
+    // The second design pass: whether it ran, the cells it made for new atoms (walk order; the
+    // design's), the links it made optional ("<source cell> -> <destination cell>.<port>") and the
+    // routes every link had after the first placement (the second one may leave optional links
+    // unrouted; the nodes are the device's).
+    bool second_pass = false;
+    std::vector<const FPP_CELL*> second_pass_cells;
+    std::vector<std::string> second_pass_optional_links;
+    std::vector<std::pair<std::string, std::vector<std::vector<FPP_RR_NODE*>>>> first_pass_routes;
     // The models, alive after the modules are gone (the cells' module lists then point at deleted
     // modules and must not be followed).
     std::unique_ptr<FPP_DEVICE> device;

@@ -7,6 +7,11 @@
 #include <cio/cio_logical.h>
 #include <cfg/cfg.h>
 #include <emif/emif.h>
+#include <zsym/zsym.h>
+#include <fpp/fpp_route.h>
+#include <cga/cdb_atom_dynamic.h>
+#include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_netlist.h>
 #include <cut/cut_atom_legality.h>
 #include <fpp/fpp.h>
 #include <pcc/pcc_env.h>
@@ -25,6 +30,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -243,6 +249,89 @@ void l_print_refclk(const FPP_DEVICE& device)
         std::printf("    skipped (a 3V lane): %s\n", lanes.c_str());
 }
 
+// The reference trees: the nodes marked where buffers meet, each tree's central node, the chains
+// of trees, the routes of the reference-clock links, the tree atoms and the second design pass.
+void l_print_reference_trees(const FPP_DEVICE& device, const FPP_DESIGN& design, CDB_ATOM_NETLIST& netlist,
+                             const sim::placement_result& result)
+{
+    const FPP_SYMBOL tree_type = FPP_SYMBOL::lookup("REFTREE_BAL");
+    if (tree_type.is_null() || device.get_locations(tree_type).empty())
+        return;
+    const FPP_SYMBOL buffer = FPP_SYMBOL::lookup("REFTREE_BUFFER");
+    std::printf("Reference-tree buffer nodes:\n");
+    for (const FPP_RR_NODE* n : device.rr_nodes())
+        if (!buffer.is_null() && n->has_attribute(buffer))
+            std::printf("    %s\n", l_node_name(n).c_str());
+    // A central node by its first input's feeder, which is named after its tree.
+    std::unordered_map<const FPP_RR_NODE*, const FPP_LOCATION*> tree_of_central;
+    std::printf("Reference-tree central nodes:\n");
+    for (const FPP_RR_NODE* n : device.rr_nodes()) {
+        if (n->name() != "CENTRAL_NODE" || n->fanins().empty())
+            continue;
+        std::string attributes;
+        for (const FPP_SYMBOL& a : n->attributes())
+            attributes += (attributes.empty() ? "" : " ") + a.text();
+        std::printf("    %s: in %s; out %s; %s\n", n->fanins()[0]->name().substr(0, n->fanins()[0]->name().find('|')).c_str(),
+                    l_node_names(n->fanins()).c_str(), l_node_names(n->fanouts()).c_str(), attributes.c_str());
+        for (const FPP_LOCATION* l : device.get_locations(tree_type))
+            if (n->fanins()[0]->name().rfind(l->name() + "|", 0) == 0)
+                tree_of_central[n] = l;
+    }
+    // Chains: a tree's BTM and TP output wires lead, through a feeder, to the central node of a
+    // tree further right in its row.
+    std::printf("Reference-tree chains:\n");
+    for (const FPP_LOCATION* l : device.get_locations(tree_type)) {
+        const FPP_RR_NODE* central = nullptr;
+        for (const auto& [c, at] : tree_of_central)
+            if (at == l)
+                central = c;
+        if (central == nullptr)
+            continue;
+        for (const FPP_RR_NODE* out : central->fanouts())
+            for (const FPP_RR_NODE* feeder : out->fanouts())
+                for (const FPP_RR_NODE* next : feeder->fanouts()) {
+                    const auto it = tree_of_central.find(next);
+                    if (it != tree_of_central.end() && it->second != l && it->second->x() > l->x() &&
+                        it->second->y() == l->y())
+                        std::printf("    %s -> %s\n", l->name().c_str(), it->second->name().c_str());
+                }
+    }
+    std::printf("Reference-clock routes%s:\n", result.second_pass ? " (first placement)" : "");
+    for (const auto& [link, routes] : result.first_pass_routes)
+        for (const std::vector<FPP_RR_NODE*>& route : routes)
+            std::printf("    %s: %s\n", link.c_str(), l_node_names(route).c_str());
+    for (const FPP_LINK* link : result.second_pass ? std::vector<FPP_LINK*>{} : design.links())
+        for (const std::vector<FPP_RR_NODE*>& route : fpp_get_routes(*link))
+            std::printf("    %s -> %s.%s: %s\n", link->source_cell()->user_name().c_str(),
+                        link->destination_cell()->user_name().c_str(), link->destination_port().c_str(),
+                        l_node_names(route).c_str());
+    std::printf("Reference-tree atoms:\n");
+    const ZSYM params = ZSYM::use_namespace(zsym_get_debug_string(7));
+    for (CDB_ATOM_NODE* atom : sim::hierarchy_atoms(netlist)) {
+        if (atom->get_basic_type() != CDB_ATOM_BASIC_TYPE_REFTREE_BAL)
+            continue;
+        const CDB_ATOM_DYNAMIC* d = CDB_ATOM_DYNAMIC::of(atom);
+        const ZSYM mode_value = d->get_enum_parameter_value(ZSYM::use(params, "MODE"));
+        const std::string mode = mode_value.is_null() ? "-" : mode_value.name();
+        const FPP_CELL* cell = design.cell_with_payload(atom->get_id());
+        std::printf("    %s: MODE %s WIDTH %u SOURCE %u INDEX %u at %s\n", atom->get_string_hpath().c_str(),
+                    mode.c_str(), d->get_uint_parameter_value(ZSYM::use(params, "WIDTH")),
+                    d->get_uint_parameter_value(ZSYM::use(params, "SOURCE")),
+                    d->get_uint_parameter_value(ZSYM::use(params, "INDEX")),
+                    cell != nullptr && cell->location() != nullptr ? cell->location()->name().c_str() : "-");
+    }
+    std::printf("Second design pass: %s\n", result.second_pass ? "ran" : "not needed");
+    for (const FPP_CELL* cell : result.second_pass_cells) {
+        std::printf("    cell %s (%s) at %s", cell->name().c_str(), cell->type().c_str(),
+                    cell->location() != nullptr ? cell->location()->name().c_str() : "-");
+        for (const FPP_REQUIREMENT& r : cell->requirements())
+            std::printf(" requires %s", r.symbol().c_str());
+        std::printf("\n");
+    }
+    for (const std::string& l : result.second_pass_optional_links)
+        std::printf("    optional link %s\n", l.c_str());
+}
+
 } // namespace
 
 bool read_placement_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* placement,
@@ -350,6 +439,10 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
         factories.emplace_back("_ZN4CPLL25create_common_gen9_moduleEv", "create_common_gen9_module");
         if (device.facts.tiles.count(0) != 0)
             factories.emplace_back("_ZN4CPLL23create_io96_gen9_moduleEv", "create_io96_gen9_module");
+        // The reference-tree module on devices with reference trees.
+        if (std::any_of(device.blocks().begin(), device.blocks().end(),
+                        [](const sim::block& b) { return b.element == DEV_ELEMENT_REFTREE_BAL; }))
+            factories.emplace_back("_ZN4CPLL31create_refclk_input_gen9_moduleEv", "create_refclk_input_gen9_module");
     } else {
         factories.emplace_back("_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv",
                                "create_gen" + std::to_string(generation) + "_module");
@@ -463,6 +556,8 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             l_print_links_and_requirements(*result.design);
         if (result.design && gen9)
             l_print_cell_constraints(*result.design);
+        if (result.device && result.design && gen9)
+            l_print_reference_trees(*result.device, *result.design, *design.netlist.top(), result);
         // The core-clock promotion rules the modules left with the host, in creation order.
         if (!sim::promotion_rules().empty()) {
             std::printf("Promotion rules: %zu\n", sim::promotion_rules().size());

@@ -83,6 +83,17 @@ public:
     // Whether some output terminal of the atom has fan-out in that mode (CDB_ATOM_OTERM::has_fanout).
     bool has_fanout(CDB_TRAVERSE mode) const;
 
+    // The device location the atom stands on: its element kind (0, DEV_ELEMENT_INVALID, while it
+    // has none) and its block gid (0xFFFFFFFF while it has none). The host records it; the stand-in
+    // takes it from the design file's "location" of an atom or from a test.
+    unsigned get_location_element() const { return m_location_element; }
+    unsigned get_location_index() const { return m_location_index; }
+    void set_location(unsigned element, unsigned index)
+    {
+        m_location_element = element;
+        m_location_index = index;
+    }
+
 protected:
     CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned id, HDB_INSTANCE_NAME* name);
     virtual ~CDB_ATOM_NODE();
@@ -97,6 +108,8 @@ private:
     bool m_hidden = false;
     bool m_modifiable = true;
     bool m_in_alternative_list = false;
+    unsigned m_location_element = 0;
+    unsigned m_location_index = 0xFFFFFFFFu;
     CDB_ATOM_NETLIST* m_netlist;
     HDB_INSTANCE_NAME* m_name;
     std::vector<CDB_ATOM_ITERM*> m_iterms;   // owned

@@ -52,6 +52,11 @@ public:
     bool is_logical_vcc() const { return m_constant_tie && m_tie_value; }
     bool is_logical_gnd() const { return m_constant_tie && !m_tie_value; }
 
+    // The routing kind of the connection into this terminal, a five-bit field (0 unless set; the
+    // design file's "kind" of a connection sets it). Kinds 0, 1, 3 and 4 are local routing.
+    unsigned get_connection_kind() const { return m_connection_kind; }
+    void set_connection_kind(unsigned kind) { m_connection_kind = kind & 0x1Fu; }
+
     // The driving output terminal. Modes 0 and 3: the terminal that drives this one in its own
     // netlist. Modes 1 and 2: the driver found by following boundary output terminals to the
     // signal's origin across the hierarchy; null when the signal has no driver there.
@@ -84,6 +89,7 @@ private:
     bool m_hidden = false;
     bool m_constant_tie = false;
     bool m_tie_value = false;
+    uint8_t m_connection_kind = 0;
 };
 
 class CDB_ATOM_OTERM {

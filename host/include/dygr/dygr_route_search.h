@@ -19,7 +19,8 @@
 //   `element` that is a pin of the output port `oport` of a block of kind `target`;
 // - collect_res_in_fanout_by_port_type(start, element, depth, out, target, iport): an RE of kind
 //   `element` that is a pin of the input port `iport` of a block of kind `target`;
-// - collect_res_in_fanout_by_type(start, element, depth, out): an RE of kind `element`.
+// - collect_res_in_fanout_by_type(start, element, depth, out): an RE of kind `element`;
+// - collect_res_in_fanin_by_type(start, element, depth, out): the same over the fan-in.
 // So collect_res_in_fanin_by_port_type(pll_refclk_pin, 905, 5, out, 646, 114) gives the
 // input-buffer outputs (RE kind 905) that reach the pin within 5 steps, and
 // get_block_gid_from_re_gid(each, 646) their input buffers.
@@ -53,5 +54,8 @@ std::vector<unsigned>& collect_res_in_fanout_by_port_type(const DYGR_DIE_INFO& d
 std::vector<unsigned>& collect_res_in_fanout_by_type(const DYGR_DIE_INFO& die, unsigned re_gid,
                                                      DEV_ELEMENT_ENUM element, unsigned depth,
                                                      std::vector<unsigned>& out);
+std::vector<unsigned>& collect_res_in_fanin_by_type(const DYGR_DIE_INFO& die, unsigned re_gid,
+                                                    DEV_ELEMENT_ENUM element, unsigned depth,
+                                                    std::vector<unsigned>& out);
 
 } // namespace DYGR_ROUTE_SEARCH

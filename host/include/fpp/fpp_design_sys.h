@@ -201,6 +201,9 @@ public:
     FPP_CELL* destination_cell() const { return m_destination_cell; }
     FPP_SYMBOL destination_port() const { return m_destination_port; }
     bool is_optional() const { return m_optional; }
+    // The host's own: a link the netlist no longer has (its source atom was cut from the
+    // destination) stays in the design as an optional one.
+    void set_optional(bool optional) { m_optional = optional; }
     // The cell at the other end from cell (the source when cell is neither end).
     FPP_CELL* other_cell(const FPP_CELL* cell) const
     {

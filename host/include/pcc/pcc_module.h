@@ -219,6 +219,11 @@ public:
                                                               DB_INPUT_PORT_TYPE target_port) const;
     std::vector<unsigned>& collect_res_in_fanout_by_type(unsigned re_gid, DEV_ELEMENT_ENUM element, unsigned depth,
                                                          std::vector<unsigned>& out) const;
+    // How many REs of kind `element` lie in the fan-in of the node's routing element within
+    // `depth` steps (collect_res_in_fanin_by_type of its payload); 0 for a null node and for a
+    // node that stands for no routing element.
+    unsigned get_num_connections_to_res_in_fanin(const FPP_RR_NODE* node, DEV_ELEMENT_ENUM element,
+                                                 unsigned depth) const;
 
     // Accessors of what attach_to_host gave.
     CDB_ATOM_NETLIST* get_netlist() const { return m_netlist; }

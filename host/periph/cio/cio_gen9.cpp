@@ -85,6 +85,29 @@ bool CIO_GEN9::create_device()
         if (create_location(gid) != nullptr)
             ++plls;
 
+    // The reference trees: a location each whose port nodes are the routing elements of its pins,
+    // so that a pin's gid finds its port node and the wires on either side are its neighbours.
+    unsigned trees = 0;
+    for (const unsigned gid : m_place_info->get_block_gids(DEV_ELEMENT_REFTREE_BAL)) {
+        const sim::block* block = device->find_block(gid);
+        FPP_LOCATION* location =
+            m_fpp_device->create_location(PCC_TRANSLATOR::get().symbol(DEV_ELEMENT_REFTREE_BAL), block->name, gid);
+        location->set_coordinates(block->x, block->y, block->z);
+        for (const uint32_t re_gid : block->port_res) {
+            const sim::routing_element* re = device->find_re(re_gid);
+            const FPP_SYMBOL port =
+                re->port.direction == sim::port_direction::input
+                    ? PCC_TRANSLATOR::get().port_symbol(static_cast<DB_INPUT_PORT_TYPE>(re->port.port_type),
+                                                        re->port.index)
+                    : PCC_TRANSLATOR::get().port_symbol(static_cast<DB_OUTPUT_PORT_TYPE>(re->port.port_type),
+                                                        re->port.index);
+            FPP_RR_NODE* node = FPP_RR_NODE::create(location, port, false, true);
+            node->set_name(re->name);
+            node->set_payload(re_gid);
+        }
+        ++trees;
+    }
+
     // A node for every routing element the locations did not bring, then the die's edges.
     for (const sim::routing_element& re : device->routing_elements()) {
         if (m_fpp_device->get_rr_node_by_payload(re.gid) != nullptr)
@@ -119,7 +142,8 @@ bool CIO_GEN9::create_device()
     }
     sim::journal().note("module", "CIO_GEN9 create_device: " + std::to_string(plls) + " PLL locations, " +
                                       std::to_string(nodes) + " routing nodes, " + std::to_string(port_nodes) +
-                                      " PLL input port nodes");
+                                      " PLL input port nodes" +
+                                      (trees != 0 ? ", " + std::to_string(trees) + " reference-tree locations" : ""));
     return true;
 }
 

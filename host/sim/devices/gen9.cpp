@@ -43,6 +43,25 @@ const PLL_PIN k_pll_pins[] = {
     {port_direction::output, DB_OPORT_OUT_CLK_CASCADE, 1}, {port_direction::output, DB_OPORT_FB_CLK_OUT_PH2, 1},
 };
 
+// The three ports of each side of a reference tree: BTM, TP, SELF.
+const uint32_t k_tree_inputs[3] = {DB_IPORT_BTM_CLK_BIDIR_IN, DB_IPORT_TP_CLK_BIDIR_IN, DB_IPORT_SELF_CLK_IN};
+const uint32_t k_tree_outputs[3] = {DB_OPORT_BTM_CLK_BIDIR_OUT, DB_OPORT_TP_CLK_BIDIR_OUT, DB_OPORT_SELF_CLK_OUT};
+const char* const k_tree_sides[3] = {"BTM", "TP", "SELF"};
+enum { k_btm = 0, k_tp = 1, k_self = 2 };
+
+// A tap "S<k>", "B<k>" or "T<k>": (side, tree); refused when malformed or beyond the row.
+std::pair<int, unsigned> l_tap(const std::string& tap, size_t trees)
+{
+    const std::string sides = "BTS";
+    if (tap.size() < 2 || sides.find(tap[0]) == std::string::npos ||
+        tap.find_first_not_of("0123456789", 1) != std::string::npos || tap.size() > 5)
+        l_refuse("reftree tap \"" + tap + "\" is not S<k>, B<k> or T<k>");
+    const unsigned k = static_cast<unsigned>(std::stoul(tap.substr(1)));
+    if (k >= trees)
+        l_refuse("reftree tap \"" + tap + "\" names no tree of the row");
+    return {tap[0] == 'B' ? k_btm : tap[0] == 'T' ? k_tp : k_self, k};
+}
+
 } // namespace
 
 gen9_device::gen9_device(const gen9_params& params) : m_params(params)
@@ -58,6 +77,16 @@ gen9_device::gen9_device(const gen9_params& params) : m_params(params)
         l_refuse("too many blocks");
     if (p.far_hops == 0 || p.far_hops > 1000)
         l_refuse("far_hops must be from 1 to 1000");
+    if (p.reftrees.find_first_not_of("BN") != std::string::npos || p.reftrees.size() > 9)
+        l_refuse("reftrees must be up to nine letters B (balanced) or N (not)");
+    if (!p.reftrees.empty() && p.reftree_buffers > p.clusters_per_bank * p.pads_per_cluster)
+        l_refuse("reftree_buffers is more than the pads of a bank");
+    if (p.reftree_mux_depth > 20)
+        l_refuse("reftree_mux_depth must be from 0 to 20");
+    if ((p.reftree_double_next && p.reftrees.size() < 2) || (p.reftree_cross_row && p.reftrees.empty()))
+        l_refuse("the broken reference-tree variants need a row of trees (two for reftree_double_next)");
+    for (const std::string& tap : p.reftree_taps)
+        l_tap(tap, p.reftrees.size());
 
     facts.family = p.family;
     facts.base_family = 29;
@@ -73,6 +102,12 @@ gen9_device::gen9_device(const gen9_params& params) : m_params(params)
         pll_ports.push_back({pin.direction, pin.port, pin.count});
     const int pll_impl = add_implementation({DEV_PHYS_IMPL_IOPLL, pll_ports});
     const gen6_pin_implementations pin_impls = gen6_add_pin_implementations(*this);
+    std::vector<impl_port> tree_ports;
+    for (int i = 0; i < 3; ++i)
+        tree_ports.push_back({port_direction::input, k_tree_inputs[i], 1});
+    for (int i = 0; i < 3; ++i)
+        tree_ports.push_back({port_direction::output, k_tree_outputs[i], 1});
+    const int tree_impl = p.reftrees.empty() ? -1 : add_implementation({DEV_PHYS_IMPL_DEFAULT, tree_ports});
 
     const std::set<std::string> disabled(p.disabled_plls.begin(), p.disabled_plls.end());
     std::set<std::string> made_plls;
@@ -118,6 +153,87 @@ gen9_device::gen9_device(const gen9_params& params) : m_params(params)
             }
         }
     };
+    const auto ibuf_out = [&](uint32_t ibuf) { return port_re(ibuf, port_direction::output, DB_OPORT_BUF_OUT, 0); };
+    // The row of trees of an IO96 block and the reference-clock routing of its IO96B PLLs.
+    const auto make_reftrees = [&](io96_parts& ib, uint16_t x, uint16_t y, uint16_t& z) {
+        struct tree_wires {
+            uint32_t feed[3], out[3];
+        };
+        std::vector<tree_wires> wires;
+        const auto make_tree = [&](unsigned k, uint16_t tx, uint16_t ty, bool balanced) {
+            const std::string name = "REFTREE_" + l_xy(tx, ty);
+            const uint32_t gid = add_block({.element = DEV_ELEMENT_REFTREE_BAL, .name = name, .parent = ib.io96,
+                                            .x = tx, .y = ty, .z = z++,
+                                            .instance_name = (balanced ? "XREFTREE" : "XCLKTREE") + std::to_string(k),
+                                            .implementation = tree_impl});
+            ib.trees.push_back(gid);
+            tree_wires w{};
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t in = add_port_re(gid, port_direction::input, k_tree_inputs[i], 0,
+                                                DEV_ELEMENT_REFTREE_BAL_INPUT);
+                w.feed[i] = add_wire(DEV_ELEMENT_REFTREE_WIRE, name + "|" + k_tree_sides[i] + "_IN");
+                connect(w.feed[i], in);
+                const uint32_t out = add_port_re(gid, port_direction::output, k_tree_outputs[i], 0,
+                                                 DEV_ELEMENT_REFTREE_BAL_OUTPUT);
+                w.out[i] = add_wire(DEV_ELEMENT_REFTREE_WIRE, name + "|" + k_tree_sides[i] + "_OUT");
+                connect(out, w.out[i]);
+            }
+            wires.push_back(w);
+        };
+        const size_t n = p.reftrees.size();
+        for (unsigned k = 0; k < n; ++k)
+            make_tree(k, static_cast<uint16_t>(x + 2 + 2 * k), y, p.reftrees[k] == 'B');
+        for (size_t k = 0; k + 1 < n; ++k)
+            connect(wires[k].out[k_btm], wires[k + 1].feed[k_btm]);
+        for (size_t k = 1; k < n; ++k)
+            connect(wires[k].out[k_tp], wires[k - 1].feed[k_tp]);
+        if (p.reftree_double_next)
+            connect(wires[0].out[k_tp], wires[1].feed[k_tp]);
+        if (p.reftree_cross_row) {
+            make_tree(static_cast<unsigned>(n), static_cast<uint16_t>(x + 2 + 2 * (n - 1) + 1), static_cast<uint16_t>(y + 1),
+                      true);
+            connect(wires[n - 1].out[k_btm], wires[n].feed[k_btm]);
+        }
+        const size_t bank_pads = size_t(p.clusters_per_bank) * p.pads_per_cluster;
+        for (unsigned t = 0; t < 2; ++t) {
+            connect(ibuf_out(ib.banks[t].ibufs[0]), wires[0].feed[k_btm]);
+            for (size_t k = 0; k < n && k < bank_pads; ++k)
+                connect(ibuf_out(ib.banks[t].ibufs[k]), wires[k].feed[k_self]);
+        }
+        std::vector<std::pair<int, unsigned>> taps;
+        for (const std::string& tap : p.reftree_taps)
+            taps.push_back(l_tap(tap, n));
+        if (p.reftree_taps.empty()) {
+            for (unsigned k = 0; k < n; ++k)
+                taps.push_back({k_self, k});
+            taps.push_back({k_btm, static_cast<unsigned>(n - 1)});
+            taps.push_back({k_tp, 0u});
+            if (taps.size() > 4)
+                taps.resize(4);
+        }
+        const std::pair<uint32_t, unsigned> plls[3] = {{ib.plls[0], 0}, {ib.plls[1], 1}, {ib.fabric, 0}};
+        for (const auto& [pll, bank] : plls) {
+            const std::string base = find_block(pll)->name + "|REFCLK_";
+            const uint32_t meet = add_wire(DEV_ELEMENT_REFTREE_WIRE, base + "MEET");
+            const uint32_t buffers = add_wire(DEV_ELEMENT_REFTREE_WIRE, base + "BUFFERS");
+            const uint32_t tree_side = add_wire(DEV_ELEMENT_REFTREE_WIRE, base + "TREES");
+            for (unsigned i = 0; i < p.reftree_buffers; ++i)
+                connect(ibuf_out(ib.banks[bank].ibufs[i]), buffers);
+            for (const auto& [side, k] : taps)
+                connect(wires[k].out[side], tree_side);
+            if (p.reftree_core)
+                connect(add_wire(DEV_ELEMENT_IO96_RE, find_block(pll)->name + "|CORE"), tree_side);
+            connect(p.reftree_buffer_first ? buffers : tree_side, meet);
+            connect(p.reftree_buffer_first ? tree_side : buffers, meet);
+            uint32_t from = meet;
+            for (unsigned h = 1; h <= p.reftree_mux_depth; ++h) {
+                const uint32_t wire = add_wire(DEV_ELEMENT_IBUF_RE, base + "MEET_HOP" + std::to_string(h));
+                connect(from, wire);
+                from = wire;
+            }
+            connect(from, port_re(pll, port_direction::input, DB_IPORT_REF_CLK0, 0));
+        }
+    };
     const size_t second_pad = pin_position(0, std::min(1u, p.pads_per_cluster - 1));
     const size_t last_pin = pin_position(p.clusters_per_bank - 1, p.pads_per_cluster - 1);
 
@@ -140,11 +256,16 @@ gen9_device::gen9_device(const gen9_params& params) : m_params(params)
         add_port_re(ib.lone, port_direction::input, DB_IPORT_BUF_IN, 0, DEV_ELEMENT_IBUF_RE);
         add_port_re(ib.lone, port_direction::output, DB_OPORT_BUF_OUT, 0, DEV_ELEMENT_IBUF_RE);
 
+        const bool trees = !p.reftrees.empty();
         for (unsigned t = 0; t < 2; ++t) {
-            feed(ib.plls[t], DB_IPORT_REF_CLK0, ib.banks[t].ibufs[0], 2);
+            if (!trees)
+                feed(ib.plls[t], DB_IPORT_REF_CLK0, ib.banks[t].ibufs[0], 2);
             feed(ib.plls[t], DB_IPORT_REF_CLK1, ib.banks[t].ibufs[second_pad], 2);
         }
-        feed(ib.fabric, DB_IPORT_REF_CLK0, ib.banks[0].ibufs[0], 2);
+        if (!trees)
+            feed(ib.fabric, DB_IPORT_REF_CLK0, ib.banks[0].ibufs[0], 2);
+        else
+            make_reftrees(ib, x, y, z);
         feed(ib.fabric, DB_IPORT_REF_CLK1, ib.lone, 2);
         feed(ib.fabric, DB_IPORT_REF_CLK1, ib.banks[1].ibufs[last_pin], p.far_hops);
         m_io96.push_back(std::move(ib));
@@ -231,6 +352,14 @@ uint32_t gen9_device::far_ibuf_gid(unsigned block) const
     return ibuf_gid(block, 1, m_params.clusters_per_bank - 1, m_params.pads_per_cluster - 1);
 }
 
+uint32_t gen9_device::reftree_gid(unsigned block, unsigned k) const
+{
+    const io96_parts& b = io96_at(block);
+    if (k >= b.trees.size())
+        throw std::out_of_range("generation-9 device: no reference tree " + std::to_string(k));
+    return b.trees[k];
+}
+
 uint32_t gen9_device::uib_gid(unsigned block) const { return uib_at(block).uib; }
 
 uint32_t gen9_device::uib_pll_gid(unsigned block, unsigned which) const
@@ -290,7 +419,9 @@ bool check_gen9_device(const device& d, std::string* why)
                 const bool ibuf_out = source->port.block != no_gid &&
                                       d.find_block(source->port.block)->element == DEV_ELEMENT_IO_IBUF &&
                                       source->port.direction == port_direction::output;
-                if (source->element != DEV_ELEMENT_IBUF_RE || (source->port.block != no_gid && !ibuf_out))
+                const bool tree_meet = source->element == DEV_ELEMENT_REFTREE_WIRE && source->port.block == no_gid;
+                if ((source->element != DEV_ELEMENT_IBUF_RE && !tree_meet) ||
+                    (source->port.block != no_gid && !ibuf_out))
                     return fail("reference-clock pin " + pin->name + " is fed by " + source->name +
                                 ", neither a wire nor an input-buffer output");
             }
@@ -354,6 +485,30 @@ gen9_params gen9_params_from_json(const nlohmann::ordered_json& d)
                 l_bad(key, "expected an array of trait numbers");
             for (size_t i = 0; i < v.size(); ++i)
                 p.traits.insert(static_cast<int>(l_number(v[i], key + "/" + std::to_string(i), 0, 1000000)));
+        } else if (key == "reftrees") {
+            if (!v.is_string())
+                l_bad(key, "expected a text of B (balanced) and N (other) trees");
+            p.reftrees = v.get<std::string>();
+        } else if (key == "reftree_buffers") {
+            p.reftree_buffers = l_number(v, key, 0, 1000);
+        } else if (key == "reftree_mux_depth") {
+            p.reftree_mux_depth = l_number(v, key, 0, 20);
+        } else if (key == "reftree_taps") {
+            if (!v.is_array())
+                l_bad(key, "expected an array of tree outputs such as \"S0\"");
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_string())
+                    l_bad(key + "/" + std::to_string(i), "expected a tree output such as \"S0\"");
+                p.reftree_taps.push_back(v[i].get<std::string>());
+            }
+        } else if (key == "reftree_core" || key == "reftree_buffer_first" || key == "reftree_double_next" ||
+                   key == "reftree_cross_row") {
+            if (!v.is_boolean())
+                l_bad(key, "expected true or false");
+            (key == "reftree_core"           ? p.reftree_core
+             : key == "reftree_buffer_first" ? p.reftree_buffer_first
+             : key == "reftree_double_next"  ? p.reftree_double_next
+                                             : p.reftree_cross_row) = v.get<bool>();
         } else if (key == "disabled_plls") {
             if (!v.is_array())
                 l_bad(key, "expected an array of PLL block names");

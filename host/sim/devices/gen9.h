@@ -35,6 +35,31 @@
 // Wires are named "<PLL name>|<port>[0]_FROM_<buffer name>" (the far path's "..._HOP<h>").
 // PLLs named in disabled_plls are disabled on the die; every pad is bonded.
 //
+// Reference trees (reftrees not empty: one letter per tree, "B" balanced, "N" not): every IO96
+// block gets a row of trees k = 0.., REFTREE_X<x>_Y<y> (4001, x = block x + 2 + 2 k, y = block y;
+// "XREFTREE<k>" for a balanced tree, "XCLKTREE<k>" for another), each with the inputs
+// DB_IPORT_BTM_CLK_BIDIR_IN, DB_IPORT_TP_CLK_BIDIR_IN, DB_IPORT_SELF_CLK_IN (pin REs of kind
+// 4002) and the outputs DB_OPORT_BTM_CLK_BIDIR_OUT, DB_OPORT_TP_CLK_BIDIR_OUT,
+// DB_OPORT_SELF_CLK_OUT (4003), index 0. Wires are of kind REFTREE_WIRE, named
+// "<tree>|<BTM|TP|SELF>_<IN|OUT>" (the feeder of an input, the wire an output drives):
+//   - tree k's BTM output wire feeds tree k + 1's BTM feeder (the chain runs right); its TP output
+//     wire feeds tree k - 1's TP feeder (left, which no chain follows);
+//   - the first tree's BTM feeder and every tree's SELF feeder are fed by input buffers: tree k's
+//     SELF feeder by pad k of each bank (when there is one), the first BTM feeder by pad 0 of
+//     each bank;
+//   - each of the three IO96B PLLs of a block (bank PLLs, fabric PLL) reaches REF_CLK0 through a
+//     meeting node "<PLL>|REFCLK_MEET" whose fan-ins are "<PLL>|REFCLK_BUFFERS", fed by the first
+//     reftree_buffers pads of its bank (bank 0 for the fabric PLL), and "<PLL>|REFCLK_TREES", fed by
+//     the tree output wires reftree_taps names ("S<k>", "B<k>", "T<k>": SELF, BTM, TP output of tree
+//     k; empty: every SELF output, then the last tree's BTM, the first's TP, up to four) and, with
+//     reftree_core, by a core element "<PLL>|CORE" (IO96_RE); reftree_buffer_first puts the
+//     buffer node first among the meeting node's fan-ins; the meeting node reaches the pin through
+//     reftree_mux_depth wires of kind 905. These replace the bank PLLs' and fabric PLL's direct
+//     REF_CLK0 wire.
+// Broken variants for the tests: reftree_double_next (tree 0's TP output also reaches tree 1's TP
+// feeder), reftree_cross_row (one more tree at (last x + 1, y + 1) whose BTM feeder the last
+// tree's BTM output wire feeds).
+//
 // The constructor refuses parameters it cannot build (std::invalid_argument, with the reason) and
 // runs check_gen9_device on what it built.
 #pragma once
@@ -63,6 +88,14 @@ struct gen9_params {
     std::vector<std::string> disabled_plls{};   // PLL block names
     bool io96b_tiles = true;          // tile kind 0 on the device (facts.tiles = {0}); false: none
     std::set<int> traits{};           // device traits
+    std::string reftrees{};           // reference trees of each IO96 block, "B"/"N" each
+    unsigned reftree_buffers = 6;
+    unsigned reftree_mux_depth = 1;
+    std::vector<std::string> reftree_taps{};
+    bool reftree_core = true;
+    bool reftree_buffer_first = true;
+    bool reftree_double_next = false;
+    bool reftree_cross_row = false;
     // Device facts; 0 gives device 9000 + family and part 9100 + family.
     int device = 0;
     int part = 0;
@@ -89,6 +122,8 @@ public:
     uint32_t uib_ibuf_gid(unsigned block, unsigned cluster, unsigned pad) const;
     // Every PLL, in the host's order.
     std::vector<uint32_t> pll_gids() const;
+    // Reference tree k of an IO96 block (the cross-row tree is k = reftrees.size()).
+    uint32_t reftree_gid(unsigned block, unsigned k) const;
 
 private:
     struct bank_parts {
@@ -98,6 +133,7 @@ private:
         uint32_t io96 = no_gid, fabric = no_gid, lone = no_gid;
         uint32_t plls[2] = {no_gid, no_gid};
         bank_parts banks[2];
+        std::vector<uint32_t> trees;
     };
     struct uib_parts {
         uint32_t uib = no_gid;
@@ -124,7 +160,9 @@ bool check_gen9_device(const device& d, std::string* why);
 // The parameters of a design file's device description (sim/devices/device_file.h):
 //   {"generator": "gen9", "family": 29, "device": 0, "part": 0, "io96_blocks": 2, "uib_blocks": 1,
 //    "clusters_per_bank": 2, "pads_per_cluster": 2, "far_hops": 66,
-//    "disabled_plls": ["IOPLL_X10_Y10_T0"], "io96b_tiles": true, "traits": [64]}
+//    "disabled_plls": ["IOPLL_X10_Y10_T0"], "io96b_tiles": true, "traits": [64], "reftrees": "BNB",
+//    "reftree_buffers": 6, "reftree_mux_depth": 1, "reftree_taps": ["S0", "B2"], "reftree_core": true,
+//    "reftree_buffer_first": true, "reftree_double_next": false, "reftree_cross_row": false}
 // Every key but "generator" is optional. Unknown keys and values of the wrong kind are
 // gen9_description_error, whose text is "/device/<JSON pointer>: <what>".
 struct gen9_description_error : std::runtime_error {

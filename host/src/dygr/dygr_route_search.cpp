@@ -114,4 +114,13 @@ std::vector<unsigned>& collect_res_in_fanout_by_type(const DYGR_DIE_INFO& die, u
                      [&](unsigned gid) { return route.get_dev_element_from_gid(gid) == element; });
 }
 
+std::vector<unsigned>& collect_res_in_fanin_by_type(const DYGR_DIE_INFO& die, unsigned re_gid,
+                                                    DEV_ELEMENT_ENUM element, unsigned depth,
+                                                    std::vector<unsigned>& out)
+{
+    const DYGR_ROUTE_INFO& route = *die.get_route_info();
+    return l_collect(route, re_gid, true, depth, out,
+                     [&](unsigned gid) { return route.get_dev_element_from_gid(gid) == element; });
+}
+
 } // namespace DYGR_ROUTE_SEARCH

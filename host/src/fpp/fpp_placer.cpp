@@ -148,6 +148,9 @@ private:
         for (FPP_LINK* link : m_design.links()) {
             if (link->source_cell()->design() != &m_design || link->destination_cell()->design() != &m_design)
                 fpp_internal_error("link->source_cell()->design() == &design", k_source, __LINE__);
+            // An optional link may stay unrouted: the search leaves it out.
+            if (link->is_optional())
+                continue;
             const size_t a = unit_of(link->source_cell());
             const size_t b = unit_of(link->destination_cell());
             m_units[a].links.push_back(link);
@@ -211,7 +214,7 @@ private:
         for (int round = 0; round < 8; ++round) {
             bool changed = false;
             for (const FPP_LINK* link : m_design.links())
-                if (!narrow_link(*link, changed, failure, tried))
+                if (!link->is_optional() && !narrow_link(*link, changed, failure, tried))
                     return false;
             if (!changed)
                 break;

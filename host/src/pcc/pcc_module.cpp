@@ -299,3 +299,12 @@ void PCC_MODULE::find_locs_from_fpp_rr_graph(FPP_LOCATION* from, FPP_SYMBOL from
     }
 }
 
+unsigned PCC_MODULE::get_num_connections_to_res_in_fanin(const FPP_RR_NODE* node, DEV_ELEMENT_ENUM element,
+                                                         unsigned depth) const
+{
+    if (node == nullptr || !node->has_payload())
+        return 0;
+    std::vector<unsigned> found;
+    DYGR_ROUTE_SEARCH::collect_res_in_fanin_by_type(l_die(m_die_info), node->payload(), element, depth, found);
+    return static_cast<unsigned>(found.size());
+}

@@ -22,6 +22,23 @@ std::string l_port_base(E port, const char* direction)
     return name;
 }
 
+// The ports of a reference tree are named "<I|O>_<kind after DB_IPORT/DB_OPORT>[<index>]", the
+// index always written: the tree module reads the port kind back from that text.
+bool l_is_tree_port(unsigned port, bool input)
+{
+    return input ? (port == DB_IPORT_BTM_CLK_BIDIR_IN || port == DB_IPORT_TP_CLK_BIDIR_IN ||
+                    port == DB_IPORT_SELF_CLK_IN)
+                 : (port == DB_OPORT_BTM_CLK_BIDIR_OUT || port == DB_OPORT_TP_CLK_BIDIR_OUT ||
+                    port == DB_OPORT_SELF_CLK_OUT);
+}
+
+template <typename E>
+FPP_SYMBOL l_tree_port_symbol(E port, unsigned short index, const char* prefix)
+{
+    const std::string name = dsym_enum_to_string(port);   // "DB_IPORT_BTM_CLK_BIDIR_IN"
+    return FPP_SYMBOL::use(prefix + name.substr(std::string("DB_IPORT").size()) + "[" + std::to_string(index) + "]");
+}
+
 FPP_SYMBOL l_indexed(const std::string& base, unsigned short index)
 {
     return FPP_SYMBOL::use(index == 0 ? base : base + "[" + std::to_string(index) + "]");
@@ -79,6 +96,8 @@ DEV_ELEMENT_ENUM PCC_TRANSLATOR::element(FPP_SYMBOL type) const
 
 FPP_SYMBOL PCC_TRANSLATOR::port_symbol(DB_INPUT_PORT_TYPE port, unsigned short index) const
 {
+    if (l_is_tree_port(port, true))
+        return l_tree_port_symbol(port, index, "I");
     return l_indexed(l_port_base(port, "IPORT"), index);
 }
 
@@ -87,6 +106,8 @@ FPP_SYMBOL PCC_TRANSLATOR::port_symbol(DB_OUTPUT_PORT_TYPE port, unsigned short 
     const auto it = m_output_symbols.find({static_cast<unsigned>(port), index});
     if (it != m_output_symbols.end())
         return it->second;
+    if (l_is_tree_port(port, false))
+        return l_tree_port_symbol(port, index, "O");
     // The buffers' output is offered by their I/O cluster under this name.
     if (port == DB_OPORT_BUF_OUT)
         return l_indexed("OPORT_BUFFEROUT", index);

@@ -173,6 +173,37 @@ TEST_F(DesignFile, TheSummaryCountsAtomsByTypeBlackboxesConnectionsAndBoundaries
     EXPECT_EQ(sim::design_summary(d), expected);
 }
 
+TEST_F(DesignFile, ConnectionKindsSetTheFiveBitKindOfTheirInputAndRefuseWhatCannotBe)
+{
+    const std::string head = R"({"atoms": [{"name": "b", "type": "IO_IBUF"}, {"name": "p", "type": "ORDANE_PH2_IOPLL"}],
+                                 "connections": ["b.BUF_OUT -> p.REF_CLK0"], "connection_kinds": )";
+    {
+        sim::loaded_design d;
+        std::string error;
+        ASSERT_TRUE(sim::load_design_text(head + R"([{"input": "p.REF_CLK0[0]", "kind": 31}]})", &d, &error)) << error;
+        const CDB_ATOM_NODE* p = d.netlist.find("p");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->get_input_term_by_type(DB_IPORT_REF_CLK0, 0)->get_connection_kind(), 31u);
+        EXPECT_EQ(p->get_input_term_by_type(DB_IPORT_REF_CLK1, 0)->get_connection_kind(), 0u);
+    }
+    struct CASE {
+        const char* list;
+        const char* error;
+    };
+    const CASE cases[] = {
+        {R"([{"input": "p.REF_CLK0[0]", "kind": 32}])", "/connection_kinds/0/kind: expected a whole number from 0 to 31"},
+        {R"([{"input": "p.NO_PORT[0]", "kind": 1}])", "/connection_kinds/0/input: unknown input port"},
+        {R"([{"input": "p.REF_CLK0[5]", "kind": 1}])", "/connection_kinds/0/input: the atom has no such input"},
+        {R"([{"input": "p.REF_CLK0[0]"}])", "/connection_kinds/0: a connection kind needs"},
+    };
+    for (const CASE& c : cases) {
+        sim::loaded_design d;
+        std::string error;
+        EXPECT_FALSE(sim::load_design_text(head + c.list + "}", &d, &error)) << c.list;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST_F(DesignFile, AnEmptyObjectIsAnEmptyDesign)
 {
     sim::loaded_design d;
@@ -383,7 +414,7 @@ TEST_F(DesignFile, ABadFileGivesOneMessageWithItsPlaceAndLeavesNothingBuilt)
         {"not an object", "[]", "a design file holds a JSON object, not an array"},
         {"unknown key", R"({"atom": []})",
          "/atom: unknown key (expected one of description, device, settings, atoms, connections, assignments, "
-         "placement, port_qualifications)"},
+         "placement, port_qualifications, connection_kinds)"},
         {"duplicate key", l_file(R"({"name": "c", "type": "GENERIC", "name": "d"})"),
          "/atoms/2/name: duplicate key \"name\""},
         {"device not an object", l_file("", "", "", R"("device": "gen6")"), "/device: expected an object, got \"gen6\""},

@@ -1,6 +1,6 @@
 #include "cio/cio_gen9.h"
 
-#include "cio/cio_gen6.h"
+#include "cio/cio_on_gen6.h"
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_netlist_sys.h>
@@ -24,49 +24,16 @@ namespace {
     MSG_INTERNAL_ERROR::report(text, host_header_error_tag(), "cio_gen9", line);
 }
 
-class CIO_GEN9 : public PCC_MODULE {
+class CIO_GEN9 : public CIO::ON_GEN6 {
 public:
-    CIO_GEN9() : m_io(CIO::create_gen6_module()) {}
-
     const std::string& name() const override
     {
         static const std::string s_name("CIO_GEN9");
         return s_name;
     }
 
-    // The I/O side works on the same models.
-    void set_device(FPP_DEVICE* device) override
-    {
-        PCC_MODULE::set_device(device);
-        attach_io();
-        m_io->set_device(device);
-    }
-    void set_design(FPP_DESIGN* design) override
-    {
-        PCC_MODULE::set_design(design);
-        attach_io();
-        m_io->set_design(design);
-    }
-
     bool create_device() override;
     bool create_design() override;
-
-private:
-    void attach_io()
-    {
-        PCC_HOST_CONTEXT context;
-        context.netlist = m_netlist;
-        context.amm = m_amm;
-        context.place_info = m_place_info;
-        context.block_hierarchy_info = m_block_hierarchy_info;
-        context.die_info = m_die_info;
-        context.pad_info = m_pad_info;
-        context.location_constraints = m_location_constraints;
-        context.family = m_family;
-        m_io->attach_to_host(context);
-    }
-
-    std::unique_ptr<PCC_MODULE> m_io;
 };
 
 bool CIO_GEN9::create_device()
@@ -76,8 +43,8 @@ bool CIO_GEN9::create_device()
     const sim::device* device = sim::current_device();
     if (device == nullptr)
         l_internal_error("sim::current_device()", __LINE__);
-    if (!m_die_info->is_part_loaded(DEV_DIE_PART_ROUTE))
-        m_die_info->load_part(DEV_DIE_PART_ROUTE, "");
+    share_host();
+    load_route_part();
     m_io->create_device();
 
     unsigned plls = 0, nodes = 0, port_nodes = 0;
@@ -151,6 +118,7 @@ bool CIO_GEN9::create_design()
 {
     if (m_fpp_design == nullptr || m_netlist == nullptr)
         l_internal_error("m_fpp_design && m_netlist", __LINE__);
+    share_host();
     m_io->create_design();
     unsigned cells = 0;
     for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE_HIERARCHY))

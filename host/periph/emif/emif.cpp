@@ -30,6 +30,11 @@ public:
     {
         FPP_SYMBOL::use("EMIF_GROUP");
         FPP_SYMBOL::use("WIREDECK_GROUP");
+        // The design side's cell types and requirements, which the reference-clock module looks
+        // up by text.
+        for (const char* text : {"ADDR_CMD_GRP", "IO_PAD", "DQ_X36", "DQ_X4", "LANE_TYPE", "ADDR_CMD_LANE",
+                                 "RDATA_EN_SRC_ID", "IO_TILE_LOCK_ID", "REFCLK2LANE"})
+            FPP_SYMBOL::use(text);
     }
 
     const std::string& name() const override { return m_name; }

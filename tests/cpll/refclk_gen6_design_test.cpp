@@ -1,0 +1,525 @@
+// The reference-clock module's design side: the checks of the PLLs' reference-clock sources, the
+// inserted and reused reference-clock atoms, the cascade maps, the classification and the chain
+// walks, the cells with their links and group cells, and the tile counts.
+#include "refclk_test_support.h"
+
+#include "sim/journal.h"
+
+#include <cdb/cdb_atom_netlist.h>
+#include <cdb/cdb_atom_term.h>
+#include <cut/cut_atom_util.h>
+#include <fpp/fpp_design_sys.h>
+#include <fpp/fpp_resource.h>
+#include <pcc/pcc_env.h>
+#include <pcc/pcc_translator.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using testing::ElementsAre;
+
+const char* const k_source = "periph/cpll/refclk_gen6";
+
+// A bench with helpers to build netlists around its reference-clock module.
+struct world {
+    refclk_bench bench{sim::gen6_params{}};
+
+    // The module finds atoms by id in the flow environment's netlist.
+    world()
+    {
+        sim::journal().reset();
+        PFLOW_ENV::get()->set_atom_netlist(bench.netlist.top());
+    }
+    ~world() { PFLOW_ENV::get()->set_atom_netlist(nullptr); }
+    world(const world&) = delete;
+    world& operator=(const world&) = delete;
+    sim::netlist_builder& net() { return bench.netlist; }
+    REFCLK_PROBE& module() { return *bench.refclk; }
+    CDB_ATOM_NODE* pll(const std::string& name, CDB_ATOM_BLACKBOX* inside = nullptr)
+    {
+        return net().add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, name, inside);
+    }
+    CDB_ATOM_NODE* ibuf(const std::string& name, CDB_ATOM_BLACKBOX* inside = nullptr)
+    {
+        return net().add_atom(CDB_ATOM_IO_IBUF_ENUM, name, inside);
+    }
+    CDB_ATOM_NODE* refclk(const std::string& name) { return net().add_atom(CDB_ATOM_REFCLK_INPUT_ENUM, name); }
+    // The PLL drives a tile controller from its PHY-clock output: a memory interface's PLL.
+    CDB_ATOM_NODE* drive_tile_ctrl(CDB_ATOM_NODE* p)
+    {
+        CDB_ATOM_NODE* tc = net().add_atom(CDB_ATOM_TILE_CTRL_ENUM, p->get_string_hpath() + "_tc",
+                                           dynamic_cast<CDB_ATOM_BLACKBOX*>(
+                                               p->get_parent_netlist()->get_parent_blackbox()));
+        net().connect(p, DB_OPORT_IOPLL_PHOUT, 0, tc, DB_IPORT_PHY_CLK_IN, 0);
+        return tc;
+    }
+    void feed(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* p)
+    {
+        net().connect(src, port, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+    }
+    // A -> B on the chain: A's UP output drives B's DOWN input at every line.
+    void chain(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b, uint16_t line = 3)
+    {
+        net().connect(a, DB_OPORT_REFCLK_CHAIN_UP_OUT, line, b, DB_IPORT_REFCLK_CHAIN_DOWN_IN, line);
+    }
+    FPP_CELL* cell_of(CDB_ATOM_NODE* atom) { return bench.pll->create_cell(atom); }
+    FPP_CELL* cell(FPP_SYMBOL type, const std::string& name) { return bench.fpp_design.create_cell(type, name); }
+    FPP_CELL* cell_with(CDB_ATOM_NODE* atom) const { return bench.fpp_design.cell_with_payload(atom->get_id()); }
+};
+
+CDB_ATOM_NODE* driver(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm(atom, port, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY);
+}
+
+size_t l_count(CDB_ATOM_NETLIST* netlist)
+{
+    const auto range = netlist->nodes(CDB_TRAVERSE_HIERARCHY);
+    return size_t(std::distance(range.begin(), range.end()));
+}
+
+std::vector<std::string> sub_texts(const sim::posted_message& m)
+{
+    std::vector<std::string> out;
+    for (const sim::posted_message& sub : m.subs)
+        out.push_back(sub.text);
+    return out;
+}
+
+// ---- Checks ----
+
+TEST(RefclkDesignChecks, PostTheirIdsAndInfosInOrder)
+{
+    struct CASE {
+        const char* what;
+        std::function<void(world&)> build;
+        std::vector<unsigned> ids;
+        std::vector<std::vector<std::string>> infos;
+    };
+    const CASE cases[] = {
+        {"a memory-interface PLL without any source", [](world& w) { w.drive_tile_ctrl(w.pll("p")); },
+         {16301}, {{"PLL: p"}}},
+        {"a memory-interface PLL fed from a tile controller",
+         [](world& w) {
+             CDB_ATOM_NODE* p = w.pll("p");
+             w.drive_tile_ctrl(p);
+             w.feed(w.net().add_atom(CDB_ATOM_GENERIC_ENUM, "odd"), DB_OPORT_PLL_CASCADE_OUT, p);
+         },
+         {16301}, {{"PLL: p"}}},
+        {"a memory-interface PLL fed by a cascade: upstream first, then downstream",
+         [](world& w) {
+             CDB_ATOM_NODE* p = w.pll("p");
+             w.drive_tile_ctrl(p);
+             w.feed(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, p);
+         },
+         {18101}, {{"Upstream PLL: up", "Downstream PLL: p"}}},
+        {"a cascade whose downstream PLL drives a used LVDS clock tree",
+         [](world& w) {
+             CDB_ATOM_NODE* p = w.pll("p");
+             w.feed(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, p);
+             CDB_ATOM_NODE* tree = w.net().add_atom(CDB_ATOM_LVDS_CLOCK_TREE_ENUM, "tree");
+             w.net().connect(p, DB_OPORT_IOPLL_LVDS_CLK, 1, tree, DB_IPORT_LVDS_CLK_IN, 0);
+             w.net().connect(tree, DB_OPORT_LVDS_TREE_CLKOUT, 0, w.net().add_atom(CDB_ATOM_GENERIC_ENUM, "serdes"),
+                             DB_IPORT_CLKIN, 0);
+         },
+         {22261}, {{"Upstream PLL: up", "Downstream PLL: p"}}},
+        {"an LVDS clock tree driving nothing is no LVDS use",
+         [](world& w) {
+             CDB_ATOM_NODE* p = w.pll("p");
+             w.feed(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, p);
+             CDB_ATOM_NODE* tree = w.net().add_atom(CDB_ATOM_LVDS_CLOCK_TREE_ENUM, "tree");
+             w.net().connect(p, DB_OPORT_IOPLL_LVDS_CLK, 0, tree, DB_IPORT_LVDS_CLK_IN, 0);
+         },
+         {}, {}},
+        {"a source in another partition: the PLL first, then the source",
+         [](world& w) {
+             CDB_ATOM_BLACKBOX* part = w.net().add_blackbox("part");
+             CDB_ATOM_NODE* p = w.pll("p", part);
+             w.drive_tile_ctrl(p);
+             CDB_ATOM_NODE* port = w.net().add_port("clk_port", part);
+             w.net().bind_input(part, DB_IPORT_BOUNDARY_IN, 0, port);
+             w.net().connect(port, DB_OPORT_BOUNDARY_OUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+             w.net().connect(w.ibuf("clk"), DB_OPORT_BUF_OUT, 0, part, DB_IPORT_BOUNDARY_IN, 0);
+         },
+         {18559}, {{"IOPLL \"part|p\" REFCLK input is driven by: \"clk\""}}},
+        {"one PLL raises several errors",
+         [](world& w) {
+             CDB_ATOM_BLACKBOX* part = w.net().add_blackbox("part");
+             CDB_ATOM_NODE* p = w.pll("p", part);
+             w.drive_tile_ctrl(p);
+             CDB_ATOM_NODE* tree = w.net().add_atom(CDB_ATOM_LVDS_CLOCK_TREE_ENUM, "tree", part);
+             w.net().connect(p, DB_OPORT_IOPLL_LVDS_CLK, 0, tree, DB_IPORT_LVDS_CLK_IN, 0);
+             w.net().connect(tree, DB_OPORT_LVDS_TREE_CLKOUT, 0, w.net().add_atom(CDB_ATOM_GENERIC_ENUM, "s", part),
+                             DB_IPORT_CLKIN, 0);
+             CDB_ATOM_NODE* port = w.net().add_port("casc", part);
+             w.net().bind_input(part, DB_IPORT_BOUNDARY_IN, 0, port);
+             w.net().connect(port, DB_OPORT_BOUNDARY_OUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+             w.net().connect(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, 0, part, DB_IPORT_BOUNDARY_IN, 0);
+         },
+         {18101, 22261, 18559},
+         {{"Upstream PLL: up", "Downstream PLL: part|p"},
+          {"Upstream PLL: up", "Downstream PLL: part|p"},
+          {"IOPLL \"part|p\" REFCLK input is driven by: \"up\""}}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        world w;
+        c.build(w);
+        for (CDB_ATOM_NODE* atom : w.net().top()->nodes(CDB_TRAVERSE_HIERARCHY))
+            if (atom->is_iopll())
+                w.cell_of(atom);
+        const size_t atoms_before = l_count(w.net().top());
+        const bool ok = w.module().create_design();
+        EXPECT_EQ(ok, c.ids.empty());
+        ASSERT_EQ(w.module().m_refclk_atom_types.empty() || c.ids.empty(), true);
+        EXPECT_EQ(sim::journal().message_ids(), c.ids);
+        for (size_t i = 0; i < c.ids.size() && i < sim::journal().messages.size(); ++i)
+            EXPECT_EQ(sub_texts(sim::journal().messages[i]), c.infos[i]);
+        if (!ok) {
+            // Stopped before inserting: no reference-clock atom was made.
+            EXPECT_EQ(l_count(w.net().top()), atoms_before);
+        }
+    }
+}
+
+TEST(RefclkDesignChecks, TheLvdsErrorOnlyOnFamilies15And54)
+{
+    for (const int family : {15, 54, 28, 52}) {
+        SCOPED_TRACE(family);
+        world w;
+        w.module().m_family = DEV_FAMILY_ENUM(family);
+        CDB_ATOM_NODE* p = w.pll("p");
+        w.feed(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, p);
+        CDB_ATOM_NODE* tree = w.net().add_atom(CDB_ATOM_LVDS_CLOCK_TREE_ENUM, "tree");
+        w.net().connect(p, DB_OPORT_IOPLL_LVDS_CLK, 0, tree, DB_IPORT_LVDS_CLK_IN, 0);
+        w.net().connect(tree, DB_OPORT_LVDS_TREE_CLKOUT, 0, w.net().add_atom(CDB_ATOM_GENERIC_ENUM, "s"),
+                        DB_IPORT_CLKIN, 0);
+        w.module().scan_netlist_for_refclk_atoms();
+        const bool ok = w.module().do_pll_input_legality_check();
+        EXPECT_EQ(ok, !(family == 15 || family == 54));
+        EXPECT_EQ(sim::journal().message_ids(), ok ? std::vector<unsigned>{} : std::vector<unsigned>{22261});
+    }
+}
+
+// ---- Insertion ----
+
+TEST(RefclkDesignInsertion, AClockPinGetsANewAtomAndASecondPllReusesIt)
+{
+    world w;
+    CDB_ATOM_NODE* clk = w.ibuf("clk");
+    CDB_ATOM_NODE* p1 = w.pll("p1");
+    CDB_ATOM_NODE* p2 = w.pll("p2");
+    w.drive_tile_ctrl(p1);
+    w.drive_tile_ctrl(p2);
+    w.feed(clk, DB_OPORT_BUF_OUT, p1);
+    w.feed(clk, DB_OPORT_BUF_OUT, p2);
+    for (CDB_ATOM_NODE* atom : {p1, p2, clk})
+        w.cell_of(atom);
+    ASSERT_TRUE(w.module().create_design());
+    CDB_ATOM_NODE* r = driver(p1, DB_IPORT_PLL_CASCADE_IN);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->is_refclk_input());
+    EXPECT_NE(r->get_string_hpath().find("refclk"), std::string::npos);
+    EXPECT_EQ(driver(r, DB_IPORT_REFCLK_PIN_IN), clk);
+    EXPECT_EQ(driver(p2, DB_IPORT_PLL_CASCADE_IN), r);
+    // The buffer drives the one atom only.
+    std::vector<CDB_ATOM_NODE*> sinks;
+    CUT_ATOM_UTIL::get_atoms_via_atom_oterm(sinks, clk, DB_OPORT_BUF_OUT, 0, nullptr, CDB_TRAVERSE_HIERARCHY);
+    EXPECT_THAT(sinks, ElementsAre(r));
+    EXPECT_EQ(w.module().m_refclk_atom_types.size(), 1u);
+    EXPECT_EQ(w.module().m_refclk_atom_types.at(int(r->get_id())), REFCLK_TYPE_EMIF_BALANCED);
+    EXPECT_EQ(w.module().m_previously_rewired, 0);
+    // The cell: three loop-backs, and the pin's buffer noted.
+    const FPP_CELL* rc = w.cell_with(r);
+    ASSERT_NE(rc, nullptr);
+    for (const char* port : {"1", "2", "3"})
+        EXPECT_NE(FPP_LINK::find(rc, FPP_SYMBOL((std::string("OUT") + port).c_str()), rc,
+                                 FPP_SYMBOL((std::string("IN") + port).c_str())),
+                  nullptr)
+            << port;
+    EXPECT_EQ(w.module().m_ibuf_to_refclk_atoms.count(int(clk->get_id())), 1u);
+}
+
+TEST(RefclkDesignInsertion, ACascadeGetsAnAtomBetweenThePllsWithBothMapsAndTheirLinks)
+{
+    world w;
+    CDB_ATOM_NODE* up = w.pll("up");
+    CDB_ATOM_NODE* down = w.pll("down");
+    w.feed(w.ibuf("clk"), DB_OPORT_BUF_OUT, up);
+    w.feed(up, DB_OPORT_PLL_CASCADE_OUT, down);
+    w.cell_of(up);
+    w.cell_of(down);
+    ASSERT_TRUE(w.module().create_design());
+    CDB_ATOM_NODE* r = driver(down, DB_IPORT_PLL_CASCADE_IN);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->is_refclk_input());
+    EXPECT_EQ(driver(r, DB_IPORT_PLL_CASCADE_IN), up);
+    EXPECT_EQ(w.module().m_upstream_pll_to_downstream_pll_map,
+              (std::map<int, int>{{int(up->get_id()), int(down->get_id())}}));
+    EXPECT_EQ(w.module().m_refclk_to_cascade_src_pll, (std::map<int, int>{{int(r->get_id()), int(up->get_id())}}));
+    EXPECT_EQ(w.module().m_refclk_atom_types.at(int(r->get_id())), REFCLK_TYPE_PLL_CASCADING);
+    EXPECT_EQ(w.module().find_upstream_pll(r), up);
+    EXPECT_EQ(w.module().find_downstream_pll(r), down);
+    EXPECT_EQ(w.module().find_refclk_input_from_upstream_pll(up), r);
+
+    FPP_CELL* rc = w.cell_with(r);
+    FPP_CELL* uc = w.cell_with(up);
+    FPP_CELL* dc = w.cell_with(down);
+    ASSERT_NE(rc, nullptr);
+    EXPECT_NE(FPP_LINK::find(rc, FPP_SYMBOL("OUT3"), rc, FPP_SYMBOL("IN3")), nullptr);
+    EXPECT_EQ(FPP_LINK::find(rc, FPP_SYMBOL("OUT2"), rc, FPP_SYMBOL("IN2")), nullptr);
+    EXPECT_EQ(FPP_LINK::find(rc, FPP_SYMBOL("OUT1"), rc, FPP_SYMBOL("IN1")), nullptr);
+    const FPP_CELL* group = dynamic_cast<FPP_CELL*>(rc->parent());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->type(), FPP_SYMBOL("REFCLK_PLL_GROUP"));
+    EXPECT_EQ(group->name(), r->get_string_hpath() + "~REFCLK_PLL_GROUP");
+    EXPECT_THAT(group->children(), ElementsAre(rc, dc));
+    const PCC_TRANSLATOR& t = PCC_TRANSLATOR::get();
+    const FPP_SYMBOL out = t.port_symbol(DB_OPORT_PLL_CASCADE_OUT, 0);
+    EXPECT_NE(FPP_LINK::find(uc, out, dc, t.port_symbol(DB_IPORT_PLL_CASCADE_IN, 0)), nullptr);
+    EXPECT_NE(FPP_LINK::find(uc, out, dc, t.port_symbol(DB_IPORT_REFCLK_PIN_IN, 0)), nullptr);
+}
+
+TEST(RefclkDesignInsertion, TheCascadeMapsKeepTheirFirstEntry)
+{
+    world w;
+    CDB_ATOM_NODE* up = w.pll("up");
+    CDB_ATOM_NODE* d1 = w.pll("d1");
+    CDB_ATOM_NODE* d2 = w.pll("d2");
+    w.feed(w.ibuf("clk"), DB_OPORT_BUF_OUT, up);
+    w.feed(up, DB_OPORT_PLL_CASCADE_OUT, d1);
+    w.feed(up, DB_OPORT_PLL_CASCADE_OUT, d2);
+    w.module().m_upstream_pll_to_downstream_pll_map[int(up->get_id())] = -7;
+    w.module().scan_netlist_for_refclk_atoms();
+    ASSERT_THAT(w.module().m_plls_needing_refclk_atom, ElementsAre(int(d1->get_id()), int(d2->get_id())));
+    w.module().insert_refclk_input_atoms_in_netlist();
+    EXPECT_EQ(w.module().m_upstream_pll_to_downstream_pll_map.at(int(up->get_id())), -7);
+    EXPECT_EQ(w.module().m_refclk_to_cascade_src_pll.size(), 2u);
+}
+
+// ---- Scan and classification ----
+
+TEST(RefclkDesignScan, ADuplicatedAtomMarksTheNetlistRewiredOnce)
+{
+    world w;
+    CDB_ATOM_NODE* p = w.pll("p");
+    CDB_ATOM_NODE* r = w.net().add_atom(CDB_ATOM_REFCLK_INPUT_ENUM, "refclk~refclk_Duplicate");
+    w.net().connect(r, DB_OPORT_REFCLK_CLKOUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+    EXPECT_EQ(w.module().m_previously_rewired, 2);
+    w.module().scan_netlist_for_refclk_atoms();
+    EXPECT_EQ(w.module().m_previously_rewired, 1);
+    EXPECT_EQ(w.module().m_refclk_atom_types.at(int(r->get_id())), REFCLK_TYPE_PLL_CASCADING);
+    w.module().scan_netlist_for_refclk_atoms();
+    EXPECT_EQ(w.module().m_previously_rewired, 1);
+}
+
+TEST(RefclkDesignScan, AChainWalkFindsThePllWithinFifteenAtoms)
+{
+    struct CASE {
+        int links;   // chain links from the classified atom up to the atom feeding the PLL
+        bool found;
+    };
+    for (const CASE c : {CASE{0, true}, CASE{14, true}, CASE{15, false}}) {
+        SCOPED_TRACE(c.links);
+        world w;
+        std::vector<CDB_ATOM_NODE*> atoms{w.refclk("r0")};
+        for (int i = 1; i <= c.links; ++i) {
+            atoms.push_back(w.refclk("r" + std::to_string(i)));
+            w.chain(atoms[i - 1], atoms[i], uint16_t(i % 4));
+        }
+        CDB_ATOM_NODE* p = w.pll("p");
+        w.drive_tile_ctrl(p);
+        w.net().connect(atoms.back(), DB_OPORT_REFCLK_CLKOUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+        if (c.found)
+            EXPECT_EQ(w.module().get_refclk_atom_type(atoms.front()), REFCLK_TYPE_EMIF_BALANCED);
+        else
+            expect_internal_error([&] { w.module().get_refclk_atom_type(atoms.front()); },
+                                  "Cannot find a refclk_input atom connected to a PLL!", "CPLL", k_source);
+    }
+}
+
+TEST(RefclkDesignScan, OnRowFamiliesTwoPllsDownstreamAreAnInterleavedCascade)
+{
+    world w;
+    w.module().m_family = DEV_FAMILY_ENUM(29);
+    CDB_ATOM_NODE* r = w.refclk("r");
+    CDB_ATOM_NODE* n1 = w.refclk("n1");
+    CDB_ATOM_NODE* n2 = w.refclk("n2");
+    w.chain(r, n1, 0);
+    w.net().connect(r, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0, n2, DB_IPORT_REFCLK_CHAIN_UP_IN, 0);
+    // The two neighbours also feed each other both ways: the search must still end.
+    w.chain(n1, n2, 1);
+    w.net().connect(n2, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 1, n1, DB_IPORT_REFCLK_CHAIN_UP_IN, 1);
+    w.net().connect(n1, DB_OPORT_REFCLK_CLKOUT, 0, w.pll("a"), DB_IPORT_PLL_CASCADE_IN, 0);
+    w.net().connect(n2, DB_OPORT_REFCLK_CLKOUT, 0, w.pll("b"), DB_IPORT_PLL_CASCADE_IN, 0);
+    EXPECT_EQ(w.module().find_downstream_pll(r), nullptr);
+    EXPECT_EQ(sim::journal().message_ids(), std::vector<unsigned>{22069});
+}
+
+TEST(RefclkDesignScan, AChainLinkedBothWaysEndsTheUpstreamAndDownstreamWalks)
+{
+    world w;
+    CDB_ATOM_NODE* a = w.refclk("a");
+    CDB_ATOM_NODE* b = w.refclk("b");
+    w.net().connect(a, DB_OPORT_REFCLK_CHAIN_UP_OUT, 3, b, DB_IPORT_REFCLK_CHAIN_UP_IN, 3);
+    w.net().connect(b, DB_OPORT_REFCLK_CHAIN_UP_OUT, 3, a, DB_IPORT_REFCLK_CHAIN_UP_IN, 3);
+    EXPECT_EQ(w.module().find_downstream_pll(a), nullptr);
+    expect_internal_error([&] { w.module().find_upstream_pll(a); }, "upstream_pll != nullptr", "CPLL", k_source);
+}
+
+TEST(RefclkDesignScan, TheChainOfAnAtomHoldsItsNeighboursBothWays)
+{
+    world w;
+    CDB_ATOM_NODE* a = w.refclk("a");
+    CDB_ATOM_NODE* b = w.refclk("b");
+    CDB_ATOM_NODE* c = w.refclk("c");
+    w.refclk("alone");
+    w.net().connect(b, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0, a, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0);
+    w.net().connect(b, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0, c, DB_IPORT_REFCLK_CHAIN_UP_IN, 0);
+    std::set<int> chain{99};
+    w.module().get_refclk_atom_chain(chain, int(b->get_id()));
+    EXPECT_EQ(chain, (std::set<int>{int(a->get_id()), int(b->get_id()), int(c->get_id())}));
+}
+
+// ---- Tile counting ----
+
+// Lane cells under data groups, for the counts that only read the placer's design.
+struct lanes_world : world {
+    FPP_CELL* group(const char* width, int lanes, int pads_per_lane = 0, int rdata_src = -1)
+    {
+        FPP_CELL* g = cell(FPP_SYMBOL("DQ_GRP"), "g" + std::to_string(made++));
+        if (width != nullptr)
+            g->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL(width), FPP_VAL(), 1, 0));
+        for (int i = 0; i < lanes; ++i) {
+            FPP_CELL* lane = cell(FPP_SYMBOL("IO_LANE"), "lane" + std::to_string(made++));
+            if (rdata_src != -1)
+                lane->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL("RDATA_EN_SRC_ID"), FPP_VAL(rdata_src), 1, 0));
+            lane->set_parent(g);
+            for (int k = 0; k < pads_per_lane; ++k)
+                cell(FPP_SYMBOL("IO_PAD"), "pad" + std::to_string(made++))->set_parent(lane);
+            set.insert(lane);
+        }
+        return g;
+    }
+    void addr_cmd(int lanes)
+    {
+        FPP_CELL* g = cell(FPP_SYMBOL("ADDR_CMD_GRP"), "ac" + std::to_string(made++));
+        for (int i = 0; i < lanes; ++i) {
+            FPP_CELL* lane = cell(FPP_SYMBOL("IO_LANE"), "aclane" + std::to_string(made++));
+            lane->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL("LANE_TYPE"), FPP_VAL(FPP_SYMBOL("ADDR_CMD_LANE")), 1, 0));
+            lane->set_parent(g);
+            set.insert(lane);
+        }
+    }
+    int made = 0;
+    REFCLK_INPUT_GEN6::LANE_SET set;
+};
+
+TEST(RefclkTileCount, TilesOfOnePllsLanes)
+{
+    struct CASE {
+        int x36_lanes, x18_groups, other_groups, addr_cmd;
+        int tiles, partial;
+    };
+    // x18 groups count two lanes each; x36 groups count their lanes.
+    const CASE cases[] = {
+        {0, 2, 0, 3, 2, 0}, {0, 0, 2, 3, 2, 1}, {0, 0, 3, 0, 1, 3}, {4, 0, 0, 0, 1, 0},
+        {0, 0, 0, 4, 1, 0}, {0, 0, 1, 1, 1, -2}, {0, 0, 0, 0, 0, 0}, {3, 1, 0, 0, 2, 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x36_lanes << " " << c.x18_groups << " " << c.other_groups << " "
+                                        << c.addr_cmd);
+        lanes_world w;
+        if (c.x36_lanes > 0)
+            w.group("DQ_X36", c.x36_lanes);
+        for (int i = 0; i < c.x18_groups; ++i)
+            w.group("DQ_X18", 1);
+        for (int i = 0; i < c.other_groups; ++i)
+            w.group(nullptr, 1);
+        w.addr_cmd(c.addr_cmd);
+        int tiles = -1, partial = -1;
+        w.module().get_tile_count(&tiles, &partial, w.set);
+        EXPECT_EQ(tiles, c.tiles);
+        EXPECT_EQ(partial, c.partial);
+    }
+    lanes_world w;
+    w.addr_cmd(5);
+    int tiles = 0, partial = 0;
+    expect_internal_error([&] { w.module().get_tile_count(&tiles, &partial, w.set); },
+                          "lanes_in_addr_cmd_tile <= LANES_PER_TILE", "CPLL", k_source);
+}
+
+TEST(RefclkTileCount, X4GroupsShareLanesWithoutDroppingPads)
+{
+    struct CASE {
+        std::vector<std::pair<int, int>> groups;   // (pads, read-enable source)
+        int lanes;
+    };
+    const CASE cases[] = {
+        {{{6, 1}, {6, 1}}, 1},
+        {{{6, 1}, {6, 1}, {6, 1}}, 2},    // 18 pads do not fit one 12-pin lane
+        {{{6, 1}, {6, 1}, {6, 1}, {6, 1}}, 2},
+        {{{6, 1}, {6, 2}}, 1},            // sources share the running sum
+        {{{4, 2}, {10, 1}, {4, 2}}, 2},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.lanes);
+        lanes_world w;
+        for (const auto& [pads, src] : c.groups)
+            w.group("DQ_X4", 1, pads, src);
+        int a = -1, b = -1, other = -1, d = -1;
+        w.module().get_lane_cells_info(&a, &b, &other, &d, w.set);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(other, c.lanes);
+        EXPECT_EQ(d, 0);
+    }
+}
+
+TEST(RefclkTileCount, ConservativeAndRelaxedPackings)
+{
+    // PLL cells with merge groups, keyed by their atom ids in the lane map.
+    struct PLL {
+        int merge_group;
+        int x36_lanes;   // lanes of one x36 group
+        int addr_cmd;
+    };
+    struct CASE {
+        const char* what;
+        std::vector<PLL> plls;
+        int conservative, relaxed;
+    };
+    const CASE cases[] = {
+        {"(2, 1) and (1, 3) in one merge group", {{0, 5, 0}, {0, 3, 0}}, 2, 3},
+        {"(1, 3) twice in two merge groups", {{0, 3, 0}, {1, 3, 0}}, 2, 2},
+        {"{3, 3} in one merge group: two bins", {{0, 3, 0}, {0, 3, 0}}, 2, 2},
+        {"a PLL without lanes still counts its merge group", {{0, 0, 0}, {1, 0, 0}}, 2, 0},
+        {"an address/command tile holding everything is a whole tile", {{0, 0, 1}, {0, 3, 0}}, 2, 2},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        lanes_world w;
+        REFCLK_INPUT_GEN6::LANE_MAP map;
+        int n = 0;
+        for (const PLL& p : c.plls) {
+            CDB_ATOM_NODE* atom = w.pll("p" + std::to_string(n++));
+            FPP_CELL* pc = w.cell_of(atom);
+            w.bench.fpp_design.add_cell_to_merge_group(p.merge_group, pc);
+            w.set.clear();
+            if (p.x36_lanes > 0)
+                w.group("DQ_X36", p.x36_lanes);
+            w.addr_cmd(p.addr_cmd);
+            if (p.addr_cmd > 0)
+                w.group(nullptr, 1);
+            map[int(atom->get_id())] = w.set;
+        }
+        EXPECT_EQ(w.module().get_conservative_tile_count_from_lanes(map), c.conservative);
+        EXPECT_EQ(w.module().get_relaxed_tile_count_from_lanes(map), c.relaxed);
+    }
+}
+
+} // namespace

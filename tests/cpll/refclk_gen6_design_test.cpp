@@ -522,4 +522,162 @@ TEST(RefclkTileCount, ConservativeAndRelaxedPackings)
     }
 }
 
+// ---- Group cells ----
+
+// A clock pin's buffer in its I/O cluster cell, feeding memory-interface PLLs whose tile
+// controllers clock lanes of one x18 data group of one interface.
+struct pin_world : world {
+    pin_world() { bench.create_device(); }
+    CDB_ATOM_NODE* pin(const std::string& name, FPP_CELL* cluster = nullptr)
+    {
+        CDB_ATOM_NODE* b = ibuf(name);
+        FPP_CELL* bc = cell_of(b);
+        if (cluster == nullptr)
+            cluster = cell(FPP_SYMBOL("IO_CLUSTER"), name + "_cluster");
+        bc->set_parent(cluster);
+        return b;
+    }
+    CDB_ATOM_NODE* emif_pll(const std::string& name, CDB_ATOM_NODE* clk, int merge_group, int lanes)
+    {
+        CDB_ATOM_NODE* p = pll(name);
+        feed(clk, DB_OPORT_BUF_OUT, p);
+        bench.fpp_design.add_cell_to_merge_group(merge_group, cell_of(p));
+        CDB_ATOM_NODE* tc = drive_tile_ctrl(p);
+        FPP_CELL* iface = cell(FPP_SYMBOL("EMIF_GROUP"), name + "_emif");
+        FPP_CELL* grp = cell(FPP_SYMBOL("DQ_GRP"), name + "_dq");
+        grp->set_parent(iface);
+        grp->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL("DQ_X18"), FPP_VAL(), 1, 0));
+        for (int i = 0; i < lanes; ++i) {
+            CDB_ATOM_NODE* lane = net().add_atom(CDB_ATOM_IO_12_LANE_ENUM, name + "_lane" + std::to_string(i));
+            net().connect(tc, DB_OUTPUT_PORT_TYPE(DB_OPORT_TILE_LANE_CLK0 + 0), 0, lane, DB_IPORT_LANE_CLK_IN, 0);
+            EXPECT_TRUE(net().set_parameter(lane, "lane_tile_group", "000000000"));
+            FPP_CELL* lc = bench.pll->create_cell(FPP_SYMBOL("IO_LANE"), lane);
+            lc->set_parent(grp);
+            lane_cells.push_back(lc);
+        }
+        return p;
+    }
+    std::vector<FPP_CELL*> groups() const
+    {
+        std::vector<FPP_CELL*> out;
+        for (FPP_CELL* c : bench.fpp_design.cells())
+            if (c->type() == FPP_SYMBOL("REFCLK_GROUP"))
+                out.push_back(c);
+        return out;
+    }
+    std::vector<FPP_CELL*> lane_cells;
+};
+
+int l_num_tiles(const FPP_CELL* group)
+{
+    const FPP_REQUIREMENT* r = group->requirement(FPP_SYMBOL("NUM_TILES"));
+    return r != nullptr ? r->value().as_int() : -100;
+}
+
+TEST(RefclkDesignGroups, APinOfOneMemoryInterfacePllGetsItsGroupCell)
+{
+    pin_world w;
+    CDB_ATOM_NODE* clk = w.pin("clk");
+    CDB_ATOM_NODE* p = w.emif_pll("p", clk, 7, 1);
+    ASSERT_TRUE(w.module().create_design());
+    ASSERT_TRUE(w.module().alter_design());
+    CDB_ATOM_NODE* r = driver(p, DB_IPORT_PLL_CASCADE_IN);
+    FPP_CELL* rc = w.cell_with(r);
+    FPP_CELL* cluster = w.cell_with(clk)->ancestor(FPP_SYMBOL("IO_CLUSTER"));
+    const std::vector<FPP_CELL*> groups = w.groups();
+    ASSERT_EQ(groups.size(), 1u);
+    const FPP_CELL* g = groups[0];
+    EXPECT_EQ(g->name(), "REFCLK_GRP");
+    EXPECT_THAT(g->children(), ElementsAre(cluster, rc));
+    EXPECT_TRUE(cluster->has_requirement(FPP_SYMBOL("REFCLK_INPUT_PIN")));
+    // One atom for the pin: it shares its PLL's merge group and tile lock.
+    EXPECT_EQ(rc->merge_group(), 7);
+    const FPP_REQUIREMENT* lock = rc->requirement(FPP_SYMBOL("IO_TILE_LOCK_ID"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->value().as_int(), 7);
+    ASSERT_EQ(w.lane_cells.size(), 1u);
+    EXPECT_NE(FPP_LINK::find(g, FPP_SYMBOL("REFCLK2LANE"), w.lane_cells[0], FPP_SYMBOL("REFCLK2LANE")), nullptr);
+    // One x18 group: two lanes in one partial tile.
+    EXPECT_EQ(l_num_tiles(g), 1);
+}
+
+TEST(RefclkDesignGroups, TwoAtomsOfOnePinTakeNoMergeGroup)
+{
+    pin_world w;
+    CDB_ATOM_NODE* clk = w.pin("clk");
+    CDB_ATOM_NODE* p = w.emif_pll("p", clk, 2, 1);
+    CDB_ATOM_NODE* r = w.refclk("r");
+    CDB_ATOM_NODE* other = w.refclk("other");
+    w.net().connect(clk, DB_OPORT_BUF_OUT, 0, r, DB_IPORT_REFCLK_PIN_IN, 0);
+    w.net().connect(r, DB_OPORT_REFCLK_CLKOUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+    w.net().connect(r, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0, other, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0);
+    w.net().connect(other, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0, r, DB_IPORT_REFCLK_CHAIN_UP_IN, 0);
+    ASSERT_TRUE(w.module().create_design());
+    ASSERT_TRUE(w.module().alter_design());
+    for (CDB_ATOM_NODE* atom : {r, other}) {
+        const FPP_CELL* c = w.cell_with(atom);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->merge_group(), -1);
+        EXPECT_FALSE(c->has_requirement(FPP_SYMBOL("IO_TILE_LOCK_ID")));
+    }
+    // other lies above r on the chain (r's UP output feeds it): other.DOWN -> r.UP, whichever cell
+    // was made first, and no link the other way.
+    EXPECT_NE(FPP_LINK::find(w.cell_with(other), FPP_SYMBOL("DOWN"), w.cell_with(r), FPP_SYMBOL("UP")), nullptr);
+    EXPECT_EQ(FPP_LINK::find(w.cell_with(r), FPP_SYMBOL("DOWN"), w.cell_with(other), FPP_SYMBOL("UP")), nullptr);
+    ASSERT_EQ(w.groups().size(), 1u);
+    EXPECT_EQ(w.groups()[0]->children().size(), 3u);
+}
+
+TEST(RefclkDesignGroups, TwoPinsSharingAClusterAreError23227)
+{
+    pin_world w;
+    CDB_ATOM_NODE* a = w.pin("a");
+    FPP_CELL* cluster = w.cell_with(a)->ancestor(FPP_SYMBOL("IO_CLUSTER"));
+    CDB_ATOM_NODE* b = w.pin("b", cluster);
+    w.emif_pll("pa", a, 0, 1);
+    w.emif_pll("pb", b, 1, 1);
+    ASSERT_TRUE(w.module().create_design());
+    EXPECT_FALSE(w.module().alter_design());
+    ASSERT_EQ(sim::journal().message_ids(), std::vector<unsigned>{23227});
+    EXPECT_EQ(sim::journal().messages[0].text,
+              "The IOPLL \"pb\" is used for either dedicated path for PLL cascading or for EMIF. Cannot connect the "
+              "refclk to non-PLLs.");
+}
+
+TEST(RefclkDesignGroups, AnInputBufferWithoutACellIsAMissingCluster)
+{
+    pin_world w;
+    CDB_ATOM_NODE* clk = w.ibuf("clk");
+    w.emif_pll("p", clk, 0, 1);
+    ASSERT_TRUE(w.module().create_design());
+    expect_internal_error([&] { w.module().alter_design(); }, "io_cluster_cell", "CPLL", k_source);
+}
+
+TEST(RefclkDesignPlacementData, APinnedPllGivesItsSiteAndAnUnpinnedUnplacedOneIsAnError)
+{
+    pin_world w;
+    CDB_ATOM_NODE* clk = w.pin("clk");
+    CDB_ATOM_NODE* p = w.emif_pll("p", clk, 0, 1);
+    ASSERT_TRUE(w.module().create_design());
+    CDB_ATOM_NODE* r = driver(p, DB_IPORT_PLL_CASCADE_IN);
+    const std::set<int> ids{int(r->get_id())};
+    std::vector<FPP_LOCATION*> sites;
+    std::map<FPP_LOCATION*, CDB_ATOM_NODE*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>> plls;
+    expect_internal_error([&] { w.module().get_refclk_placement_data(sites, plls, ids); }, "pll_loc", "CPLL",
+                          k_source);
+    const REFCLK_LOC_INFO& info = w.module().refclk_loc_info();
+    std::vector<int> columns;
+    info.get_refclk_col_indices(columns);
+    ASSERT_FALSE(columns.empty());
+    FPP_LOCATION* site = info.get_refclk_locs(columns.back()).back();
+    FPP_LOCATION* pll_loc = info.get_pll_loc_from_refclk_loc(site);
+    w.bench.constraints.add(p, pll_loc);
+    sites.assign(3, nullptr);
+    w.module().get_refclk_placement_data(sites, plls, ids);
+    EXPECT_THAT(sites, ElementsAre(site));
+    ASSERT_EQ(plls.size(), 1u);
+    EXPECT_EQ(plls.begin()->first, pll_loc);
+    EXPECT_EQ(plls.begin()->second, p);
+}
+
 } // namespace

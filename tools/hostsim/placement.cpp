@@ -238,6 +238,11 @@ void l_print_refclk_design(const FPP_DESIGN& design)
             if (const auto* cc = dynamic_cast<const FPP_CELL*>(child))
                 std::printf(" %s", cc->name().c_str());
         std::printf("\n");
+        // The cascade links into the group's members from outside it.
+        for (const FPP_LINK* l : design.links())
+            if (l->destination_cell()->parent() == g && l->source_cell()->parent() != g)
+                std::printf("        link %s.%s > %s.%s\n", l->source_cell()->name().c_str(), l->source_port().c_str(),
+                            l->destination_cell()->name().c_str(), l->destination_port().c_str());
     }
     std::printf("Reference-clock groups: %zu\n", groups.size());
     for (const FPP_CELL* g : groups) {

@@ -26,10 +26,10 @@ const char* const k_source = "periph/cpll/refclk_gen6";
 
 // A bench with helpers to build netlists around its reference-clock module.
 struct world {
-    refclk_bench bench{sim::gen6_params{}};
+    refclk_bench bench;
 
     // The module finds atoms by id in the flow environment's netlist.
-    world()
+    explicit world(const sim::gen6_params& params = {}) : bench(params)
     {
         sim::journal().reset();
         PFLOW_ENV::get()->set_atom_netlist(bench.netlist.top());
@@ -678,6 +678,206 @@ TEST(RefclkDesignPlacementData, APinnedPllGivesItsSiteAndAnUnpinnedUnplacedOneIs
     ASSERT_EQ(plls.size(), 1u);
     EXPECT_EQ(plls.begin()->first, pll_loc);
     EXPECT_EQ(plls.begin()->second, p);
+}
+
+// ---- Netlist tile groups ----
+
+// Interfaces of data groups whose lanes carry the tile-group field.
+struct rtl_world : world {
+    // An interface cell (or none) holding one data group per entry, of that many lanes, each group
+    // numbered in the field above its lowest three bits.
+    FPP_CELL* iface(std::vector<int> group_sizes, bool in_emif_group = true)
+    {
+        FPP_CELL* top = in_emif_group ? cell(FPP_SYMBOL("EMIF_GROUP"), "if" + std::to_string(made++)) : nullptr;
+        int number = 0;
+        for (const int size : group_sizes) {
+            FPP_CELL* g = cell(FPP_SYMBOL("DQ_GRP"), "g" + std::to_string(made++));
+            if (top != nullptr)
+                g->set_parent(top);
+            for (int i = 0; i < size; ++i)
+                lanes.push_back(lane(g, number, i));
+            ++number;
+        }
+        return top;
+    }
+    // An address/command group with its tile controller in the interface.
+    void addr_cmd(FPP_CELL* top, int lane_count, const char* mode)
+    {
+        FPP_CELL* g = cell(FPP_SYMBOL("ADDR_CMD_GRP"), "ac" + std::to_string(made++));
+        g->set_parent(top);
+        CDB_ATOM_NODE* tc = net().add_atom(CDB_ATOM_TILE_CTRL_ENUM, "tc" + std::to_string(made++));
+        EXPECT_TRUE(net().set_parameter(tc, "tile_ctrl_mode_gen6", mode));
+        bench.pll->create_cell(FPP_SYMBOL("TILE_CTRL"), tc)->set_parent(g);
+        for (int i = 0; i < lane_count; ++i)
+            lanes.push_back(lane(g, 7, i));
+    }
+    FPP_CELL* lane(FPP_CELL* parent, int group_number, int index)
+    {
+        CDB_ATOM_NODE* atom = net().add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane" + std::to_string(made++));
+        // Bit 0 last: the group number sits above the lowest three bits, the lane's index below.
+        std::string bits(9, '0');
+        const int v = group_number * 8 + index;
+        for (int b = 0; b < 9; ++b)
+            bits[8 - b] = (v >> b) & 1 ? '1' : '0';
+        EXPECT_TRUE(net().set_parameter(atom, "lane_tile_group", bits));
+        FPP_CELL* c = bench.pll->create_cell(FPP_SYMBOL("IO_LANE"), atom);
+        c->set_parent(parent);
+        return c;
+    }
+    std::pair<int, bool> count() const
+    {
+        int tiles = -1;
+        bool valid = false;
+        bench.refclk->get_tile_count_from_rtl_connectivity(&tiles, &valid, lanes);
+        return {tiles, valid};
+    }
+    std::vector<FPP_CELL*> lanes;
+    int made = 0;
+};
+
+TEST(RefclkRtlGrouping, InterfacesWhoseSmallestGroupsFitOneTileMerge)
+{
+    {
+        SCOPED_TRACE("minimums 3 and 1: one merge");
+        rtl_world w;
+        w.iface({3});
+        w.iface({1});
+        EXPECT_EQ(w.count(), std::make_pair(1, false));
+    }
+    {
+        SCOPED_TRACE("minimums 2, 2, 2: the first two merge, the third stays alone");
+        rtl_world w;
+        w.iface({2});
+        w.iface({2});
+        w.iface({2});
+        EXPECT_EQ(w.count(), std::make_pair(2, false));
+    }
+    {
+        SCOPED_TRACE("the smallest data group of an interface sets its minimum");
+        rtl_world w;
+        w.iface({4, 1});
+        w.iface({3});
+        EXPECT_EQ(w.count(), std::make_pair(2, false));
+    }
+    {
+        SCOPED_TRACE("lanes outside any interface take no part");
+        rtl_world w;
+        w.iface({2});
+        w.iface({2}, false);
+        EXPECT_EQ(w.count(), std::make_pair(1, false));
+    }
+}
+
+TEST(RefclkRtlGrouping, AnAddressCommandOnlyInterfaceNeverMergesAndMode3MakesTheCountValid)
+{
+    rtl_world w;
+    FPP_CELL* top = w.iface({});
+    w.addr_cmd(top, 2, "3");
+    w.iface({1});
+    // Two tile groups, no merge (4 + 1 lanes exceed a tile); the tile controller's mode 3 makes the
+    // grouping count.
+    EXPECT_EQ(w.count(), std::make_pair(2, true));
+
+    rtl_world other;
+    FPP_CELL* t2 = other.iface({});
+    other.addr_cmd(t2, 1, "2");
+    EXPECT_EQ(other.count(), std::make_pair(1, false));
+}
+
+TEST(RefclkRtlGrouping, ALaneWithoutTheFieldIsAnInternalError)
+{
+    rtl_world w;
+    FPP_CELL* top = w.iface({1});
+    CDB_ATOM_NODE* atom = w.net().add_atom(CDB_ATOM_IO_12_LANE_ENUM, "bare");
+    FPP_CELL* c = w.bench.pll->create_cell(FPP_SYMBOL("IO_LANE"), atom);
+    c->set_parent(top);
+    w.lanes.push_back(c);
+    expect_internal_error([&] { w.count(); }, "enum_valid", "CPLL", k_source);
+}
+
+// ---- Pinned lanes ----
+
+sim::gen6_params l_four_sites_a_column()
+{
+    sim::gen6_params params;
+    params.sites_per_column = 4;
+    return params;
+}
+
+struct pinned_world : world {
+    pinned_world() : world(l_four_sites_a_column()) { bench.create_device(); }
+    const REFCLK_LOC_INFO& info() const { return bench.refclk->refclk_loc_info(); }
+    // A pad location of the site at that index of the column.
+    FPP_LOCATION* pad_of(int column, int index)
+    {
+        FPP_LOCATION* site = info().get_refclk_locs(column)[size_t(index)];
+        for (FPP_LOCATION* pad : bench.fpp_device->get_locations(FPP_SYMBOL("IO_PAD")))
+            if (info().get_refclk_loc_from_pad_loc(pad) == site)
+                return pad;
+        ADD_FAILURE() << "no pad at " << column << "/" << index;
+        return nullptr;
+    }
+    // A lane in a data group of its own whose one pad is pinned to the site (or none).
+    void lane(FPP_LOCATION* pad_loc)
+    {
+        const std::string n = std::to_string(lanes.size());
+        FPP_CELL* g = cell(FPP_SYMBOL("DQ_GRP"), "g" + n);
+        FPP_CELL* l = cell(FPP_SYMBOL("IO_LANE"), "lane" + n);
+        l->set_parent(g);
+        CDB_ATOM_NODE* pad = net().add_atom(CDB_ATOM_IO_PAD_ENUM, "pad" + n);
+        bench.pll->create_cell(FPP_SYMBOL("IO_PAD"), pad)->set_parent(l);
+        if (pad_loc != nullptr)
+            bench.constraints.add(pad, pad_loc);
+        lanes.push_back(l);
+    }
+    std::vector<FPP_CELL*> lanes;
+};
+
+TEST(RefclkPinnedLanes, PinsAtOneAndThreeOfAColumnSpanThreeTiles)
+{
+    pinned_world w;
+    std::vector<int> columns;
+    w.info().get_refclk_col_indices(columns);
+    ASSERT_EQ(columns.size(), 2u);
+    w.lane(w.pad_of(columns[0], 1));
+    w.lane(w.pad_of(columns[0], 3));
+    bool all = false;
+    int col = -1;
+    EXPECT_EQ(w.module().get_tile_count_from_constrained_lanes(all, col, w.lanes), 3);
+    EXPECT_TRUE(all);
+    EXPECT_EQ(col, columns[0]);
+
+    // An unpinned lane more: not all lanes are pinned.
+    w.lane(nullptr);
+    all = true;
+    col = -1;
+    EXPECT_EQ(w.module().get_tile_count_from_constrained_lanes(all, col, w.lanes), 3);
+    EXPECT_FALSE(all);
+}
+
+TEST(RefclkPinnedLanes, PinsInTwoColumnsCountTheirSitesAndNoColumn)
+{
+    pinned_world w;
+    std::vector<int> columns;
+    w.info().get_refclk_col_indices(columns);
+    w.lane(w.pad_of(columns[0], 0));
+    w.lane(w.pad_of(columns[1], 3));
+    w.lane(w.pad_of(columns[1], 3));
+    bool all = false;
+    int col = -1;
+    EXPECT_EQ(w.module().get_tile_count_from_constrained_lanes(all, col, w.lanes), 2);
+    EXPECT_TRUE(all);
+    EXPECT_EQ(col, -1);
+}
+
+TEST(RefclkPinnedLanes, ALaneWithoutAGroupIsAnInternalError)
+{
+    pinned_world w;
+    std::vector<FPP_CELL*> lanes{w.cell(FPP_SYMBOL("IO_LANE"), "loose")};
+    bool all = false;
+    int col = -1;
+    expect_internal_error([&] { w.module().get_tile_count_from_constrained_lanes(all, col, lanes); }, "grp_cell",
+                          "CPLL", k_source);
 }
 
 } // namespace

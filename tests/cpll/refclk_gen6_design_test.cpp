@@ -4,6 +4,7 @@
 #include "refclk_test_support.h"
 
 #include "sim/journal.h"
+#include "sim/settings.h"
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_term.h>
@@ -878,6 +879,37 @@ TEST(RefclkPinnedLanes, ALaneWithoutAGroupIsAnInternalError)
     int col = -1;
     expect_internal_error([&] { w.module().get_tile_count_from_constrained_lanes(all, col, lanes); }, "grp_cell",
                           "CPLL", k_source);
+}
+
+// ---- Keys read at every use ----
+
+TEST(RefclkDesignKeys, ThePortHackLeavesOutTheNeighbourLinksAndTheLvdsKeyTheLvdsError)
+{
+    for (const bool hack : {false, true}) {
+        SCOPED_TRACE(hack);
+        world w;
+        sim::settings_set("tb_refclk_port_hack", hack ? "on" : "off");
+        CDB_ATOM_NODE* a = w.refclk("a");
+        CDB_ATOM_NODE* b = w.refclk("b");
+        w.net().connect(a, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0, b, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0);
+        // b lies above a: a's cell, made once b has one, links b.DOWN to a.UP.
+        w.module().create_refclk_cell(b, REFCLK_TYPE_EMIF_BALANCED);
+        w.module().create_refclk_cell(a, REFCLK_TYPE_EMIF_BALANCED);
+        EXPECT_EQ(FPP_LINK::find(w.cell_with(b), FPP_SYMBOL("DOWN"), w.cell_with(a), FPP_SYMBOL("UP")) != nullptr, !hack);
+        sim::settings_set("tb_refclk_port_hack", "off");
+    }
+    world w;
+    sim::settings_set("w20_refclk_tree_prevent_usage_with_lvds", "off");
+    CDB_ATOM_NODE* p = w.pll("p");
+    w.feed(w.pll("up"), DB_OPORT_PLL_CASCADE_OUT, p);
+    CDB_ATOM_NODE* tree = w.net().add_atom(CDB_ATOM_LVDS_CLOCK_TREE_ENUM, "tree");
+    w.net().connect(p, DB_OPORT_IOPLL_LVDS_CLK, 0, tree, DB_IPORT_LVDS_CLK_IN, 0);
+    w.net().connect(tree, DB_OPORT_LVDS_TREE_CLKOUT, 0, w.net().add_atom(CDB_ATOM_GENERIC_ENUM, "s"), DB_IPORT_CLKIN, 0);
+    w.module().scan_netlist_for_refclk_atoms();
+    EXPECT_TRUE(w.module().do_pll_input_legality_check());
+    sim::settings_set("w20_refclk_tree_prevent_usage_with_lvds", "on");
+    EXPECT_FALSE(w.module().do_pll_input_legality_check());
+    sim::settings_set("w20_refclk_tree_prevent_usage_with_lvds", "");
 }
 
 } // namespace

@@ -560,10 +560,13 @@ bool REFCLK_INPUT_GEN6::create_pll_cascade_links()
                 continue;
             // A plain reference clock to a PLL (fed from a clock pin, not a chain) has no
             // upstream PLL: it takes no part in a cascade.
-            const bool cascade = l_driver(atom, k_cascade_iport) != nullptr ||
-                                 atom->get_input_term_by_type(k_up_iport, 3) != nullptr ||
-                                 atom->get_input_term_by_type(k_down_iport, 3) != nullptr ||
-                                 m_family == 28 || m_family == 29;
+            auto chained = [&](DB_INPUT_PORT_TYPE port) {
+                const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(port, 3);
+                return input != nullptr && input->get_source(k_hier) != nullptr;
+            };
+            const bool cascade = l_driver(atom, k_cascade_iport) != nullptr || chained(k_up_iport) ||
+                                 chained(k_down_iport) ||
+                                 ((m_family == 28 || m_family == 29) && !plls_in_network(atom, true).empty());
             CDB_ATOM_NODE* upstream = cascade ? find_upstream_pll(atom) : nullptr;
             CDB_ATOM_NODE* downstream = find_downstream_pll(atom);
             if (downstream == nullptr)

@@ -912,4 +912,25 @@ TEST(RefclkDesignKeys, ThePortHackLeavesOutTheNeighbourLinksAndTheLvdsKeyTheLvds
     sim::settings_set("w20_refclk_tree_prevent_usage_with_lvds", "");
 }
 
+TEST(RefclkDesignCascade, AUserAtomBeforeAPlainPllIsNoCascade)
+{
+    // A clock pin into a user's reference-clock atom into a PLL that drives no tile controller:
+    // a plain reference clock, classified as type 2 but with no upstream PLL to link from.
+    world w;
+    CDB_ATOM_NODE* clk = w.ibuf("clk");
+    CDB_ATOM_NODE* r = w.refclk("user_refclk");
+    CDB_ATOM_NODE* p = w.pll("p");
+    w.net().connect(clk, DB_OPORT_BUF_OUT, 0, r, DB_IPORT_REFCLK_PIN_IN, 0);
+    w.net().connect(r, DB_OPORT_REFCLK_CLKOUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+    w.cell_of(p);
+    ASSERT_TRUE(w.module().create_design());
+    EXPECT_EQ(w.module().m_refclk_atom_types.at(int(r->get_id())), REFCLK_TYPE_PLL_CASCADING);
+    const FPP_CELL* rc = w.cell_with(r);
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->parent(), nullptr);   // no REFCLK_PLL_GROUP without a cascade
+    for (const FPP_LINK* l : w.bench.fpp_design.links())
+        EXPECT_EQ(l->source_cell(), rc);   // only the loop-back
+    EXPECT_EQ(w.module().m_ibuf_to_refclk_atoms.count(int(clk->get_id())), 1u);
+}
+
 } // namespace

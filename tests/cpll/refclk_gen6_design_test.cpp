@@ -550,7 +550,7 @@ struct pin_world : world {
         grp->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL("DQ_X18"), FPP_VAL(), 1, 0));
         for (int i = 0; i < lanes; ++i) {
             CDB_ATOM_NODE* lane = net().add_atom(CDB_ATOM_IO_12_LANE_ENUM, name + "_lane" + std::to_string(i));
-            net().connect(tc, DB_OUTPUT_PORT_TYPE(DB_OPORT_TILE_LANE_CLK0 + 0), 0, lane, DB_IPORT_LANE_CLK_IN, 0);
+            net().connect(tc, DB_OUTPUT_PORT_TYPE(DB_OPORT_TILE_LANE_CLK0 + i), 0, lane, DB_IPORT_LANE_CLK_IN, 0);
             EXPECT_TRUE(net().set_parameter(lane, "lane_tile_group", "000000000"));
             FPP_CELL* lc = bench.pll->create_cell(FPP_SYMBOL("IO_LANE"), lane);
             lc->set_parent(grp);
@@ -931,6 +931,53 @@ TEST(RefclkDesignCascade, AUserAtomBeforeAPlainPllIsNoCascade)
     for (const FPP_LINK* l : w.bench.fpp_design.links())
         EXPECT_EQ(l->source_cell(), rc);   // only the loop-back
     EXPECT_EQ(w.module().m_ibuf_to_refclk_atoms.count(int(clk->get_id())), 1u);
+}
+
+TEST(RefclkDesignGroups, OnRowFamiliesTheGroupSpansAtLeastItsReferenceClockCells)
+{
+    struct CASE {
+        int family;
+        int num_tiles;
+    };
+    // Three chained atoms of one pin whose PLL's eight lanes need two tiles.
+    for (const CASE c : {CASE{15, 2}, CASE{28, 3}}) {
+        SCOPED_TRACE(c.family);
+        pin_world w;
+        w.module().m_family = DEV_FAMILY_ENUM(c.family);
+        CDB_ATOM_NODE* clk = w.pin("clk");
+        CDB_ATOM_NODE* p = w.pll("p");
+        w.bench.fpp_design.add_cell_to_merge_group(0, w.cell_of(p));
+        for (int t = 0; t < 2; ++t) {
+            CDB_ATOM_NODE* tc = w.net().add_atom(CDB_ATOM_TILE_CTRL_ENUM, "tc" + std::to_string(t));
+            w.net().connect(p, DB_OPORT_IOPLL_PHOUT, 0, tc, DB_IPORT_PHY_CLK_IN, 0);
+            FPP_CELL* grp = nullptr;
+            for (int j = 0; j < 4; ++j) {
+                if (j % 2 == 0) {
+                    grp = w.cell(FPP_SYMBOL("DQ_GRP"), "dq" + std::to_string(t) + std::to_string(j));
+                    grp->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL("DQ_X18"), FPP_VAL(), 1, 0));
+                }
+                CDB_ATOM_NODE* lane =
+                    w.net().add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane" + std::to_string(t) + std::to_string(j));
+                w.net().connect(tc, DB_OUTPUT_PORT_TYPE(DB_OPORT_TILE_LANE_CLK0 + j), 0, lane, DB_IPORT_LANE_CLK_IN, 0);
+                EXPECT_TRUE(w.net().set_parameter(lane, "lane_tile_group", "000000000"));
+                w.bench.pll->create_cell(FPP_SYMBOL("IO_LANE"), lane)->set_parent(grp);
+            }
+        }
+        CDB_ATOM_NODE* r0 = w.refclk("r0");
+        CDB_ATOM_NODE* r1 = w.refclk("r1");
+        CDB_ATOM_NODE* r2 = w.refclk("r2");
+        w.net().connect(clk, DB_OPORT_BUF_OUT, 0, r0, DB_IPORT_REFCLK_PIN_IN, 0);
+        w.net().connect(r0, DB_OPORT_REFCLK_CLKOUT, 0, p, DB_IPORT_PLL_CASCADE_IN, 0);
+        for (const auto& [a, b] : {std::pair{r0, r1}, {r1, r2}}) {
+            w.net().connect(a, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0, b, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0);
+            w.net().connect(b, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0, a, DB_IPORT_REFCLK_CHAIN_UP_IN, 0);
+        }
+        ASSERT_TRUE(w.module().create_design());
+        ASSERT_TRUE(w.module().alter_design());
+        ASSERT_EQ(w.groups().size(), 1u);
+        EXPECT_EQ(l_num_tiles(w.groups()[0]), c.num_tiles);
+        EXPECT_EQ(w.groups()[0]->children().size(), 4u);
+    }
 }
 
 } // namespace

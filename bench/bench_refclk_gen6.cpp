@@ -1,4 +1,4 @@
-// The reference-clock module's is_required and create_device on a netlist of N atoms, none a
+// The reference-clock module's is_required, create_device and create_design on a netlist of N atoms, none a
 // reference-clock atom, a 12-pin lane or a tile controller (one in a thousand an I/O PLL fed from a
 // clock pin, which the predicates look at). Both walk the netlist once: the time per atom stays
 // flat as N grows (8 times the atoms in at most 9 times the time). Argument: N.
@@ -22,6 +22,8 @@
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <fpp/fpp.h>
 #include <gen/host_header_tag.h>
+#include <amm/amm_atom_mod_utility.h>
+#include <pcc/pcc_env.h>
 #include <pcc/pcc_module.h>
 
 #include <benchmark/benchmark.h>
@@ -147,9 +149,48 @@ void bm_refclk_create_device(benchmark::State& state)
     l_report(state, seconds, atoms);
 }
 
+// create_design on N atoms holding 16 memory-interface PLLs, each fed straight from a clock pin:
+// the scan, the checks, the 16 inserted atoms and their cells. A fresh netlist per iteration (the
+// stage edits it), built outside the timing.
+void bm_refclk_create_design(benchmark::State& state)
+{
+    const unsigned atoms = static_cast<unsigned>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        sim::netlist_builder netlist;
+        l_fill(netlist, atoms - 48);
+        for (int k = 0; k < 16; ++k) {
+            const std::string name = "emif" + std::to_string(k);
+            CDB_ATOM_NODE* ibuf = netlist.add_atom(CDB_ATOM_IO_IBUF_ENUM, name + "_ibuf");
+            CDB_ATOM_NODE* pll = netlist.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, name + "_pll");
+            CDB_ATOM_NODE* tc = netlist.add_atom(CDB_ATOM_TILE_CTRL_ENUM, name + "_tc");
+            netlist.connect(ibuf, DB_OPORT_BUF_OUT, 0, pll, DB_IPORT_PLL_CASCADE_IN, 0);
+            netlist.connect(pll, DB_OPORT_IOPLL_PHOUT, 0, tc, DB_IPORT_PHY_CLK_IN, 0);
+        }
+        AMM_ATOM_MOD_UTILITY amm;
+        FPP_DESIGN design;
+        PFLOW_ENV::get()->set_atom_netlist(netlist.top());
+        FPP_SYMBOL::use("EMIF_GROUP");
+        FPP_SYMBOL::use("WIREDECK_GROUP");
+        REFCLK_INPUT_GEN6 refclk;
+        refclk.attach_to_host(PCC_HOST_CONTEXT::for_current_device(netlist.top(), &amm, nullptr));
+        refclk.set_design(&design);
+        l_evict_caches();
+        const double start = l_cpu_seconds();
+        const bool ok = refclk.create_design();
+        seconds += l_cpu_seconds() - start;
+        if (!ok || design.cells().size() != 16)
+            state.SkipWithError("the 16 memory-interface PLLs did not get their reference-clock cells");
+        refclk.set_design(nullptr);
+        PFLOW_ENV::get()->set_atom_netlist(nullptr);
+    }
+    l_report(state, seconds, atoms);
+}
+
 BENCHMARK(bm_netlist_walk)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_refclk_is_required)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_refclk_create_device)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_refclk_create_design)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -180,14 +180,6 @@ bool REFCLK_INPUT_GEN6::is_pll_cascade_src_without_refclk_input(CDB_ATOM_NODE* p
 
 // ---- Design stages ----
 
-bool REFCLK_INPUT_GEN6::create_design()
-{
-    const PROFILE_BIN_SCOPE bin(k_tag, "REFCLK_INPUT_GEN6::create_design");
-    // The netlist scan, the reference-clock atoms and their cells come with the design stage's
-    // own steps; the device model alone asks nothing of the design yet.
-    return true;
-}
-
 bool REFCLK_INPUT_GEN6::cleanup_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "REFCLK_INPUT_GEN6::cleanup_design");

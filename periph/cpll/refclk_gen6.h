@@ -27,11 +27,13 @@
 #include "refclk_loc_info.h"
 
 #include <fpp/fpp_symbol.h>
+#include <cdb/db_port_type.h>
 #include <pcc/pcc_module.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,12 @@ public:
     bool is_required() override;
     // Rebuilds the device model's reference-clock part and the index from scratch; true.
     bool create_device() override;
+    // Scans the netlist, checks the PLLs' reference-clock sources (false at once, nothing
+    // inserted, when one is wrong), inserts the reference-clock atoms and makes their cells and the
+    // cascade links; false when a cascade's downstream PLL cannot be found.
     bool create_design() override;
+    // The reference-clock group cells; false after error 23227.
+    bool alter_design() override;
     // Empties the per-design lists and maps and deletes the networks; the cascade maps, the
     // networks-built and rewired marks, the columns and the index stay.
     bool cleanup_design() override;
@@ -105,6 +112,55 @@ public:
     // is driven from an output 14863 (a cascade output) of an I/O PLL, not by a reference-clock atom.
     // Checks: "pll_atom", "pll_atom->is_iopll()".
     bool is_pll_cascade_src_without_refclk_input(CDB_ATOM_NODE* pll_atom);
+    // An I/O PLL whose LVDS clock outputs (14862[0], [1]) feed an LVDS clock tree that drives
+    // something. Checks: "iopll_atom", "iopll_atom->is_iopll()".
+    bool is_lvds_with_refclk_input(CDB_ATOM_NODE* iopll_atom);
+
+    // ---- Netlist scan and reference-clock atoms ----
+    // Records the reference-clock atoms with their kinds and the PLLs needing one; settles the
+    // rewired mark on the first scan ("~refclk_Duplicate" in a path: 1, else 0; the force key: 0).
+    void scan_netlist_for_refclk_atoms();
+    // Errors 16301, 18101, 22261, 18559 for the PLLs of the scan; true when none was posted or a
+    // skip key is on.
+    bool do_pll_input_legality_check();
+    void insert_refclk_input_atoms_in_netlist();
+    // The reference-clock atom that now feeds the PLL's input 14272 (reused from the input
+    // buffer's sinks, or new); null when the input has no source.
+    CDB_ATOM_NODE* insert_refclk_atom_at_pll_input(CDB_ATOM_NODE* pll);
+    // Type 1 when the atom's PLL drives a tile controller, else 2.
+    REFCLK_TYPE get_refclk_atom_type(CDB_ATOM_NODE* refclk_atom);
+    // The first atom driven by any index of the chain output.
+    CDB_ATOM_NODE* get_adjacent_refclk_atom(CDB_ATOM_NODE* refclk_atom, DB_OUTPUT_PORT_TYPE port) const;
+    CDB_ATOM_NODE* find_upstream_pll(CDB_ATOM_NODE* refclk_atom);
+    // Null after error 22069 (families 28 and 29) or at the chain's end.
+    CDB_ATOM_NODE* find_downstream_pll(CDB_ATOM_NODE* refclk_atom);
+    CDB_ATOM_NODE* find_refclk_input_from_upstream_pll(CDB_ATOM_NODE* upstream_pll);
+    // The ids of every reference-clock atom chained to the seed, the seed included.
+    void get_refclk_atom_chain(std::set<int>& chain, int seed_atom_id);
+
+    // ---- Cells, links and group cells ----
+    void create_refclk_cell(CDB_ATOM_NODE* refclk_atom, REFCLK_TYPE type);
+    void create_refclk_input_cells();
+    bool create_pll_cascade_links();
+    bool create_refclk_group_cells();
+
+    // ---- Tile counting ----
+    using LANE_SET = std::set<FPP_CELL*, FPP_LESS_PTR_BY_ID<FPP_CELL>>;
+    using LANE_MAP = std::map<int, LANE_SET>;
+    int get_related_lane_cells_and_tile_count(std::vector<FPP_CELL*>& lane_cells, const std::set<int>& refclk_ids);
+    void get_lane_cells_info(int* x36_lanes, int* x18_lanes, int* other_lanes, int* addr_cmd_lanes,
+                             const LANE_SET& lanes) const;
+    void get_tile_count(int* tiles, int* lanes_in_partial_tile, const LANE_SET& lanes) const;
+    int get_relaxed_tile_count_from_lanes(const LANE_MAP& lanes) const;
+    int get_conservative_tile_count_from_lanes(const LANE_MAP& lanes) const;
+    int get_tile_count_from_constrained_lanes(bool& all_constrained, int& col,
+                                              const std::vector<FPP_CELL*>& lane_cells) const;
+    void get_tile_count_from_rtl_connectivity(int* tile_count, bool* valid,
+                                              const std::vector<FPP_CELL*>& lane_cells) const;
+    void get_refclk_placement_data(std::vector<FPP_LOCATION*>& sites,
+                                   std::map<FPP_LOCATION*, CDB_ATOM_NODE*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>>& plls,
+                                   const std::set<int>& refclk_ids);
+
     // The atom of an id, from the flow environment's netlist; no check of its own.
     CDB_ATOM_NODE* get_atom(int id);
 
@@ -182,6 +238,9 @@ protected:
     bool keyed_by_rows() const;
     // One level-2 debug line per site of the index.
     void debug_sites() const;
+    // The I/O PLLs reachable from the atom through reference-clock atoms of its network number
+    // (param 514), upstream or downstream, in the order the search meets them; each once.
+    std::vector<CDB_ATOM_NODE*> plls_in_network(CDB_ATOM_NODE* refclk_atom, bool upstream) const;
 
     std::unique_ptr<REFCLK_LOC_INFO> m_refclk_loc_info;
     std::map<uint16_t, std::vector<REFCLK_GID_DATA>> m_refclk_gid_columns;

@@ -283,6 +283,9 @@ TEST(RefclkGen6Module, CleanupDesignEmptiesThePerDesignStateAndKeepsTheRest)
 
 TEST(RefclkGen6Module, TheDesignStagesRunInTheirBinsAndAnswerTrue)
 {
+    // The memory-interface module interns the group symbols the design stage looks up.
+    FPP_SYMBOL::use("EMIF_GROUP");
+    FPP_SYMBOL::use("WIREDECK_GROUP");
     REFCLK_PROBE module;
     EXPECT_EQ(module.m_previously_rewired, 2);
     EXPECT_FALSE(module.m_refclk_networks_built);

@@ -210,6 +210,62 @@ void l_print_resourced_locations(const FPP_DEVICE& device, const char* type)
 // What the reference-clock module made of the device: each site as the module's index sees it
 // (its debug text at create_device), the windows skipped over 3 V lanes, and every window (group
 // location) with its sites, tile count and lanes.
+// The reference-clock module's design side: each reference-clock cell with the atom feeding its
+// pin input (or its cascade input) and its loop-back and neighbour links, each cascade group with
+// its members, and each reference-clock group cell with NUM_TILES, members, lanes and location.
+void l_print_refclk_design(const FPP_DESIGN& design)
+{
+    const FPP_SYMBOL refclk_input = FPP_SYMBOL::lookup("REFCLK_INPUT");
+    const FPP_SYMBOL pll_group = FPP_SYMBOL::lookup("REFCLK_PLL_GROUP");
+    const FPP_SYMBOL group_type = FPP_SYMBOL::lookup("REFCLK_GROUP");
+    if (refclk_input.is_null() || group_type.is_null())
+        return;
+    auto where = [](const FPP_CELL* c) { return c->location() != nullptr ? c->location()->name() : std::string("-"); };
+    std::vector<const FPP_CELL*> cells, groups, cascades;
+    for (const FPP_CELL* c : design.cells()) {
+        if (c->type() == refclk_input)
+            cells.push_back(c);
+        else if (c->type() == group_type)
+            groups.push_back(c);
+        else if (!pll_group.is_null() && c->type() == pll_group)
+            cascades.push_back(c);
+    }
+    std::printf("Reference-clock cells: %zu\n", cells.size());
+    for (const FPP_CELL* c : cells) {
+        std::printf("    %s ->", c->name().c_str());
+        for (const FPP_LINK* l : design.links())
+            if (l->source_cell() == c || l->destination_cell() == c)
+                std::printf(" %s.%s>%s.%s", l->source_cell()->name().c_str(), l->source_port().c_str(), l->destination_cell()->name().c_str(),
+                            l->destination_port().c_str());
+        std::printf(" at %s\n", where(c).c_str());
+    }
+    for (const FPP_CELL* g : cascades) {
+        std::printf("    group %s:", g->name().c_str());
+        for (const FPP_DESIGN_ELEMENT* child : g->children())
+            if (const auto* cc = dynamic_cast<const FPP_CELL*>(child))
+                std::printf(" %s", cc->name().c_str());
+        std::printf("\n");
+        // The cascade links into the group's members from outside it.
+        for (const FPP_LINK* l : design.links())
+            if (l->destination_cell()->parent() == g && l->source_cell()->parent() != g)
+                std::printf("        link %s.%s > %s.%s\n", l->source_cell()->name().c_str(), l->source_port().c_str(),
+                            l->destination_cell()->name().c_str(), l->destination_port().c_str());
+    }
+    std::printf("Reference-clock groups: %zu\n", groups.size());
+    for (const FPP_CELL* g : groups) {
+        const FPP_REQUIREMENT* tiles = g->requirement(FPP_SYMBOL::lookup("NUM_TILES"));
+        std::printf("    %s NUM_TILES %d:", g->name().c_str(),
+                    tiles != nullptr && tiles->value().is_int() ? tiles->value().as_int() : -1);
+        for (const FPP_DESIGN_ELEMENT* child : g->children())
+            if (const auto* cc = dynamic_cast<const FPP_CELL*>(child))
+                std::printf(" %s", cc->name().c_str());
+        size_t lanes = 0;
+        for (const FPP_LINK* l : design.links())
+            lanes += l->source_cell() == g ? 1 : 0;
+        std::printf("; %zu lanes; at %s\n", lanes, where(g).c_str());
+    }
+}
+
 void l_print_refclk(const FPP_DEVICE& device)
 {
     const FPP_SYMBOL refclk_input = FPP_SYMBOL::lookup("REFCLK_INPUT");
@@ -552,6 +608,10 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             l_print_refclk(*result.device);
         if (result.design)
             l_print_cells(result);
+        if (result.design && refclk &&
+            std::find(result.not_required.begin(), result.not_required.end(), "REFCLK_INPUT_GEN6") ==
+                result.not_required.end())
+            l_print_refclk_design(*result.design);
         if (result.design && logical)
             l_print_links_and_requirements(*result.design);
         if (result.design && gen9)

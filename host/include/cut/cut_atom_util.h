@@ -12,7 +12,16 @@
 #include <cstdint>
 #include <vector>
 
+// The primitive types the port widths are told by.
+enum CDB_WYSIWYG_TYPE : int {
+    CDB_WYSIWYG_REFCLK_INPUT = 382,   // reference-clock atoms
+};
+
 namespace CUT_ATOM_UTIL {
+
+// The number of indices an output port of that primitive type has: 4 for the two chain outputs
+// (14953, 14942) of reference-clock atoms, 1 for their other outputs, 0 for what is not known.
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
 
 using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
 

@@ -3,6 +3,7 @@
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
+#include <cut/cut_atom_util.h>
 #include <dygr/dygr_place_block_hierarchy_info.h>
 #include <dygr/dygr_place_info.h>
 #include <fpp/fpp_resource.h>
@@ -30,6 +31,11 @@ public:
     {
         FPP_SYMBOL::use("EMIF_GROUP");
         FPP_SYMBOL::use("WIREDECK_GROUP");
+        // The design side's cell types and requirements, which the reference-clock module looks
+        // up by text.
+        for (const char* text : {"ADDR_CMD_GRP", "IO_PAD", "DQ_X36", "DQ_X4", "LANE_TYPE", "ADDR_CMD_LANE",
+                                 "RDATA_EN_SRC_ID", "IO_TILE_LOCK_ID", "REFCLK2LANE"})
+            FPP_SYMBOL::use(text);
     }
 
     const std::string& name() const override { return m_name; }
@@ -45,6 +51,7 @@ public:
     }
 
     bool create_device() override;
+    bool create_design() override;
 
 private:
     // The node of a port of a location, made when it has none.
@@ -120,6 +127,46 @@ bool EMIF_STAND_IN::create_device()
     sim::journal().note("module", m_name + " create_device: " + std::to_string(tiles) + " tile controllers, " +
                                       std::to_string(lanes_made) + " lanes, " + std::to_string(groups) +
                                       " x18 lane pairs");
+    return true;
+}
+
+// The design side: every tile controller a PLL drives from its PHY-clock output gets a cell, and
+// the lanes it clocks (outputs 15185 to 15188, in this order) get lane cells in pairs, each pair
+// under an x18 data-group cell, as the device's x18 lane pairs take them.
+bool EMIF_STAND_IN::create_design()
+{
+    if (m_netlist == nullptr || m_fpp_design == nullptr)
+        return true;
+    const DB_OUTPUT_PORT_TYPE lane_ports[] = {DB_OPORT_TILE_LANE_CLK0, DB_OPORT_TILE_LANE_CLK1,
+                                              DB_OPORT_TILE_LANE_CLK2, DB_OPORT_TILE_LANE_CLK3};
+    unsigned tiles = 0, lanes = 0;
+    for (CDB_ATOM_NODE* tc : m_netlist->nodes(CDB_TRAVERSE_HIERARCHY)) {
+        if (!tc->is_tile_ctrl() || m_fpp_design->cell_with_payload(tc->get_id()) != nullptr)
+            continue;
+        const CDB_ATOM_NODE* pll =
+            CUT_ATOM_UTIL::get_atom_via_atom_iterm(tc, DB_IPORT_PHY_CLK_IN, 0, false, nullptr, CDB_TRAVERSE_HIERARCHY);
+        if (pll == nullptr || !pll->is_iopll())
+            continue;
+        create_cell(m_tile_ctrl, tc);
+        ++tiles;
+        FPP_CELL* group = nullptr;
+        int in_group = 0;
+        for (const DB_OUTPUT_PORT_TYPE port : lane_ports) {
+            CDB_ATOM_NODE* lane = CUT_ATOM_UTIL::get_atom_via_atom_oterm(tc, port, 0, nullptr, CDB_TRAVERSE_HIERARCHY);
+            if (lane == nullptr || !lane->is_io_12_lane() || m_fpp_design->cell_with_payload(lane->get_id()) != nullptr)
+                continue;
+            if (group == nullptr || in_group == 2) {
+                group = create_cell(m_dq_grp, get_atom_name(lane) + "~DQ_GRP");
+                group->add_requirement(FPP_REQUIREMENT(m_dq_x18, FPP_VAL(), 1, 0));
+                in_group = 0;
+            }
+            create_cell(m_io_lane, lane)->set_parent(group);
+            ++in_group;
+            ++lanes;
+        }
+    }
+    sim::journal().note("module", m_name + " create_design: " + std::to_string(tiles) + " tile controllers, " +
+                                      std::to_string(lanes) + " lanes");
     return true;
 }
 

@@ -15,6 +15,15 @@ CDB_ATOM_OTERM* l_mutable(const CDB_ATOM_OTERM* t) { return const_cast<CDB_ATOM_
 
 namespace CUT_ATOM_UTIL {
 
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port)
+{
+    if (type != CDB_WYSIWYG_REFCLK_INPUT)
+        return 0;
+    if (port == DB_OPORT_REFCLK_CHAIN_UP_OUT || port == DB_OPORT_REFCLK_CHAIN_DOWN_OUT)
+        return 4;
+    return 1;
+}
+
 CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
 {
     if (atom == nullptr)

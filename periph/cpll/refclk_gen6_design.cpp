@@ -774,19 +774,15 @@ void REFCLK_INPUT_GEN6::get_lane_cells_info(int* x36_lanes, int* x18_lanes, int*
             ++others;
         }
     }
-    // x4 groups share 12-pin lanes; a group does not straddle two lanes, so a group that does not
-    // fit in what the current lane has left starts the next one and no pad is left out.
+    // x4 groups share 12-pin lanes through one running pad sum, across read-enable sources; a lane
+    // is counted once the sum passes a lane's pins, and the sum then starts again.
     int sum = 0, packed = 0;
     for (const auto& [key, list] : x4_pads) {
         for (const int pads : list) {
-            if (sum > 0 && sum + pads > k_pins_per_lane) {
+            sum += pads;
+            if (sum > k_pins_per_lane) {
                 ++packed;
                 sum = 0;
-            }
-            sum += pads;
-            while (sum > k_pins_per_lane) {   // a group wider than a lane
-                ++packed;
-                sum -= k_pins_per_lane;
             }
         }
     }

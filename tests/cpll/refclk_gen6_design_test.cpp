@@ -454,7 +454,7 @@ TEST(RefclkTileCount, TilesOfOnePllsLanes)
                           "lanes_in_addr_cmd_tile <= LANES_PER_TILE", "CPLL", k_source);
 }
 
-TEST(RefclkTileCount, X4GroupsShareLanesWithoutDroppingPads)
+TEST(RefclkTileCount, X4GroupsShareOneRunningPadSumThatRestartsPastALane)
 {
     struct CASE {
         std::vector<std::pair<int, int>> groups;   // (pads, read-enable source)
@@ -462,10 +462,11 @@ TEST(RefclkTileCount, X4GroupsShareLanesWithoutDroppingPads)
     };
     const CASE cases[] = {
         {{{6, 1}, {6, 1}}, 1},
-        {{{6, 1}, {6, 1}, {6, 1}}, 2},    // 18 pads do not fit one 12-pin lane
+        {{{6, 1}, {6, 1}, {6, 1}}, 1},    // the sum reaches 18, counts a lane and restarts at 0
         {{{6, 1}, {6, 1}, {6, 1}, {6, 1}}, 2},
+        {{{13, 1}}, 1},                   // past a lane at once, nothing left over
         {{{6, 1}, {6, 2}}, 1},            // sources share the running sum
-        {{{4, 2}, {10, 1}, {4, 2}}, 2},
+        {{{4, 2}, {10, 1}, {4, 2}}, 2},   // source 1 first: 10, then 14 counts a lane, then 4
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.lanes);

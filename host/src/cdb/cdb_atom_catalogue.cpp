@@ -82,6 +82,8 @@ constexpr IN k_tile_ctrl_in[] = {{DB_IPORT_PHY_CLK_IN, 1}};
 constexpr OUT k_tile_ctrl_out[] = {{DB_OPORT_TILE_LANE_CLK0, 1}, {DB_OPORT_TILE_LANE_CLK1, 1},
                                    {DB_OPORT_TILE_LANE_CLK2, 1}, {DB_OPORT_TILE_LANE_CLK3, 1}};
 constexpr IN k_lane_in[] = {{DB_IPORT_LANE_CLK_IN, 1}};
+constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
+                             {DB_IPORT_ESRAM_CH4_ENABLE, 1}, {DB_IPORT_ESRAM_CH6_ENABLE, 1}};
 
 constexpr std::span<const IN> k_no_in;
 constexpr std::span<const OUT> k_no_out;
@@ -135,6 +137,8 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(NOC_CLKOUT, NOC_CLKOUT, NOC_CLKOUT, k_no_in, k_clk_out),
     ROW(PHY_CLKOUT, PHY_CLKOUT, PHY_CLKOUT, k_no_in, k_clk_out),
     ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
+    ROW(UFI, UFI, UFI, k_no_in, k_no_out),
+    ROW(ESRAM, NONE, ESRAM, k_esram_in, k_no_out),
 };
 
 #undef ROW

@@ -888,13 +888,9 @@ uint32_t U2B2_TB_IO96_TRANSLATOR_MODULE::get_adc_avl_base_address(U2B2_CONFIG* c
     }
     l_internal_error("Cannot find phyclk atom while has_phyclk == true", __LINE__);
 }
-// Step 13: lane interface selects.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_ddr_lane_interface(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 16: periphery-to-core signal-multiplexer selects.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_vio_sig_mux_p2c_sel(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Steps 11 and 12 live with the other pad steps below.
-// Steps 14, 15, 19 and 23 live with the memory-interface steps
-// (u2b2_ioss_tb_io96_translator_module_memory_interface).
+// Steps 13, 14, 15, 16, 19 and 23 live with the lane-interface steps
+// (u2b2_ioss_tb_io96_translator_module_lane_interfaces).
 // Steps 17 and 18 live with the delay-chain tables (u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn).
 // Step 20 lives with the other pad steps below.
 

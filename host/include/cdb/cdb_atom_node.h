@@ -82,6 +82,9 @@ public:
     const std::vector<CDB_ATOM_OTERM*>& oterms() const { return m_oterms; }
     // Whether some output terminal of the atom has fan-out in that mode (CDB_ATOM_OTERM::has_fanout).
     bool has_fanout(CDB_TRAVERSE mode) const;
+    // The place block of the atom's site, as the placement left it (sim::set_atom_placement);
+    // DEV_ILLEGAL_GLOBAL_ID for an atom not placed.
+    unsigned get_location_index() const;
 
 protected:
     CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned id, HDB_INSTANCE_NAME* name);

@@ -1,4 +1,6 @@
-// The TB IO96 translator's memory-interface steps: the HPS EMIF test, the UFI PHY-clock select of
+// The TB IO96 translator's lane-interface steps: the UFI that serves a lane, the core interface
+// its data path reaches in the routing graph, the lane multiplexers' interface selects and the
+// periphery-to-core selects; and the memory-interface steps: the HPS EMIF test, the UFI PHY-clock select of
 // the bank "pio_1_3", the fixed UFI selects of the hard processor's memory interface, the sharing
 // of a bank with it, and the eSRAM's channel power modes.
 #include <u2b2_ioss_tb_io96_translator_module.h>
@@ -8,6 +10,8 @@
 #include <cdb/cdb_atom_node.h>
 #include <cga/cga_interface.h>
 #include <dbcm/dbcm_chip.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <gen/host_header_tag.h>
 #include <u2b2/u2b2_config.h>
 #include <u2b2/u2b2_netlist.h>
@@ -19,6 +23,7 @@
 #include <sim/journal.h>
 #include <sim/netlist_builder.h>
 #include <sim/settings.h>
+#include <sim/configuration_run.h>
 
 #include <gtest/gtest.h>
 #include <test_support.h>
@@ -372,6 +377,202 @@ TEST_F(TbIo96MemoryInterfaceTest, TheEsramChannelsArePoweredByTheirEnableInputs)
     FIXTURE f;
     f.atom(CDB_ATOM_LCELL_COMB_ENUM, "", "esram_0");
     f.run(&TRANSLATOR::populate_special_attribute_from_esram, "esram_0");
+    EXPECT_TRUE(f.all().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps 13 and 16: lanes, their UFIs and the core interfaces
+
+// A UFI of its own place block whose data port reaches, n hops away, a core-interface element
+// whose block-level port is named port.
+struct UFI_ROUTE {
+    CDB_ATOM_NODE* ufi;
+    uint32_t block;
+};
+
+UFI_ROUTE add_ufi(FIXTURE& f, const std::string& instance, int mode, unsigned hops, const std::string& port)
+{
+    static int serial = 0;
+    const int impl = f.device.add_implementation(
+        {1, {{sim::port_direction::input, 14561, 1}, {sim::port_direction::output, 4207, 1}}});
+    const int target_impl = f.device.add_implementation(
+        {1, {{sim::port_direction::input, 30500, 1}, {sim::port_direction::output, 30501, 1}}});
+    const std::string name = "ufi_block_" + std::to_string(serial++);
+    const uint32_t block = f.device.add_block({.element = DEV_ELEMENT_IO96, .name = name, .implementation = impl});
+    const uint32_t target = f.device.add_block({.element = DEV_ELEMENT_IO96, .name = name + "_if", .implementation = target_impl});
+    const bool fanin = mode != 0;
+    uint32_t at = fanin ? f.device.add_port_re(block, sim::port_direction::input, 14561, 0, DEV_ELEMENT_IO96_RE)
+                        : f.device.add_port_re(block, sim::port_direction::output, 4207, 0, DEV_ELEMENT_IO96_RE);
+    const uint32_t end = fanin ? f.device.add_port_re(target, sim::port_direction::output, 30501, 0,
+                                                      DEV_ELEMENT_IO96CORE_INTF_FS_RE)
+                               : f.device.add_port_re(target, sim::port_direction::input, 30500, 0,
+                                                      DEV_ELEMENT_IO96CORE_INTF_FS_RE);
+    f.device.set_blc_port(end, port);
+    for (unsigned hop = 1; hop <= hops; ++hop) {
+        const uint32_t next = hop == hops ? end : f.device.add_wire(DEV_ELEMENT_IO96_RE);
+        if (fanin)
+            f.device.connect(next, at);
+        else
+            f.device.connect(at, next);
+        at = next;
+    }
+    CDB_ATOM_NODE* ufi = f.atom(CDB_ATOM_UFI_ENUM, BLC::ufi(0, 0, 0, 0), instance);
+    sim::set_atom_placement(ufi->get_id(), f.device.instance(instance).group, block, BLC::ufi(0, 0, 0, 0));
+    if (mode != 0) {
+        EXPECT_TRUE(cga_current_interface()->set_enum_data(ufi, CGA_ENUM_DATA_ENUM(1814), mode));
+    }
+    return {ufi, block};
+}
+
+const std::string k_lane_mux = "pio_0_0/x0/tbio96_core_inst/tbio96_vio_sig_mux_";
+
+// The routing graph loaded, as after fitting.
+void load_route() { DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, ""); }
+
+TEST_F(TbIo96MemoryInterfaceTest, ALaneTakesTheUfiThatDrivesItBeforeTheOneItDrives)
+{
+    FIXTURE f;
+    CDB_ATOM_NODE* lane = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(true, 3), "pio_0_0");
+    const UFI_ROUTE driver = add_ufi(f, "pio_0_0", 0, 1, "if0_data");
+    const UFI_ROUTE sink = add_ufi(f, "pio_0_0", 1, 1, "if1_data");
+    f.design.connect(driver.ufi, DB_OPORT_UFI_DATA_OUT, 0, lane, DB_INPUT_PORT_TYPE(14245), 0);
+    f.design.connect(lane, DB_OUTPUT_PORT_TYPE(14822), 0, sink.ufi, DB_IPORT_UFI_DATA_IN, 0);
+    EXPECT_EQ(TRANSLATOR::get_per_interface_ufi_atom_from_lane_atom(lane), driver.ufi);
+
+    // 14236 from a non-UFI, 14237 from a UFI: that UFI.
+    CDB_ATOM_NODE* other = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(false, 1), "pio_0_0");
+    CDB_ATOM_NODE* lcell = f.design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "lcell");
+    f.design.connect(lcell, DB_OPORT_COMBOUT, 0, other, DB_INPUT_PORT_TYPE(14236), 0);
+    f.design.connect(sink.ufi, DB_OPORT_UFI_DATA_OUT, 0, other, DB_INPUT_PORT_TYPE(14237), 0);
+    EXPECT_EQ(TRANSLATOR::get_per_interface_ufi_atom_from_lane_atom(other), sink.ufi);
+
+    // The step: the top lane at x3 on interface 0; the other lane's UFI reaches interface 1.
+    load_route();
+    f.run(&TRANSLATOR::set_ddr_lane_interface, "pio_0_0");
+    EXPECT_EQ(f.all(), (std::vector<std::string>{
+                           k_lane_mux + "bot/lane0_sig_mux/u_tbio96_lane_sig_mux_submux a_rb_if_sel=SEL_IF1",
+                           k_lane_mux + "top/lane2_sig_mux/u_tbio96_lane_sig_mux_submux a_rb_if_sel=SEL_IF0"}));
+}
+
+TEST_F(TbIo96MemoryInterfaceTest, ALaneWithoutUfiGetsTheDebugTextAndNoSelect)
+{
+    FIXTURE f;
+    f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(false, 2), "pio_0_0");
+    sim::initialize_messages();
+    sim::debug_enable("U2B2_IOSS", 2);
+    f.run(&TRANSLATOR::set_ddr_lane_interface, "pio_0_0");
+    f.run(&TRANSLATOR::set_vio_sig_mux_p2c_sel, "pio_0_0");
+    sim::debug_disable_all();
+    EXPECT_TRUE(f.all().empty());
+    std::vector<std::string> texts;
+    for (const sim::debug_line& line : sim::journal().debug)
+        if (line.tag == "U2B2_IOSS" && line.level == 2)
+            texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Could not find a per interface ufi from lane:'a0'"}));
+}
+
+TEST_F(TbIo96MemoryInterfaceTest, TheCoreInterfaceIsFoundWithinTwentyHopsAndNamedByIfZeroAsWritten)
+{
+    struct ROW {
+        const char* name;
+        int mode;
+        unsigned hops;
+        const char* port;
+        const char* expected;   // the select, or the internal error
+    };
+    const ROW rows[] = {
+        {"fan-out, one hop", 0, 1, "if0_data", "SEL_IF0"},
+        {"fan-in, twenty hops", 1, 20, "if1_data", "SEL_IF1"},
+        {"fan-out, twenty hops", 0, 20, "if0_data", "SEL_IF0"},
+        {"upper case", 0, 2, "IF0_DATA", "SEL_IF1"},
+        {"fan-out, twenty-one hops", 0, 21, "if0_data", "Could not get the gid for DEV_ELEMENT_IO96CORE_INTF_FS_RE for ufi:'"},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.name);
+        FIXTURE f;
+        CDB_ATOM_NODE* lane = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(true, 3), "pio_0_0");
+        const UFI_ROUTE u = add_ufi(f, "pio_0_0", row.mode, row.hops, row.port);
+        f.design.connect(u.ufi, DB_OPORT_UFI_DATA_OUT, 0, lane, DB_INPUT_PORT_TYPE(14236), 0);
+        load_route();
+        const std::string error = internal_error_of([&] { f.run(&TRANSLATOR::set_ddr_lane_interface, "pio_0_0"); });
+        if (std::string(row.expected).rfind("Could not", 0) == 0) {
+            EXPECT_EQ(error, std::string(row.expected) + std::to_string(u.block) + "'");
+            EXPECT_TRUE(f.all().empty());
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(f.all(), (std::vector<std::string>{
+                                   k_lane_mux + "top/lane2_sig_mux/u_tbio96_lane_sig_mux_submux a_rb_if_sel=" +
+                                   row.expected}));
+        }
+    }
+}
+
+TEST_F(TbIo96MemoryInterfaceTest, AReconvergentRouteIsWalkedOncePerElement)
+{
+    // Ten diamonds in a row: 2^10 paths to the element 20 hops away, each element reached once.
+    FIXTURE f;
+    const int impl = f.device.add_implementation({1, {{sim::port_direction::output, 4207, 1}}});
+    const int target_impl = f.device.add_implementation({1, {{sim::port_direction::input, 30500, 1}}});
+    const uint32_t block = f.device.add_block({.element = DEV_ELEMENT_IO96, .name = "diamonds", .implementation = impl});
+    const uint32_t target = f.device.add_block({.element = DEV_ELEMENT_IO96, .name = "diamonds_if", .implementation = target_impl});
+    uint32_t at = f.device.add_port_re(block, sim::port_direction::output, 4207, 0, DEV_ELEMENT_IO96_RE);
+    for (int d = 0; d < 10; ++d) {
+        const uint32_t a = f.device.add_wire(DEV_ELEMENT_IO96_RE);
+        const uint32_t b = f.device.add_wire(DEV_ELEMENT_IO96_RE);
+        const uint32_t join = d == 9 ? f.device.add_port_re(target, sim::port_direction::input, 30500, 0,
+                                                            DEV_ELEMENT_IO96CORE_INTF_FS_RE)
+                                     : f.device.add_wire(DEV_ELEMENT_IO96_RE);
+        f.device.connect(at, a);
+        f.device.connect(at, b);
+        f.device.connect(a, join);
+        f.device.connect(b, join);
+        at = join;
+    }
+    f.device.set_blc_port(at, "if1_data");
+    CDB_ATOM_NODE* lane = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(false, 4), "pio_0_0");
+    CDB_ATOM_NODE* ufi = f.atom(CDB_ATOM_UFI_ENUM, BLC::ufi(0, 0, 0, 0), "pio_0_0");
+    sim::set_atom_placement(ufi->get_id(), f.device.instance("pio_0_0").group, block, BLC::ufi(0, 0, 0, 0));
+    f.design.connect(ufi, DB_OPORT_UFI_DATA_OUT, 0, lane, DB_INPUT_PORT_TYPE(14236), 0);
+    load_route();
+    f.run(&TRANSLATOR::set_ddr_lane_interface, "pio_0_0");
+    EXPECT_EQ(f.all(), (std::vector<std::string>{
+                           k_lane_mux + "bot/lane3_sig_mux/u_tbio96_lane_sig_mux_submux a_rb_if_sel=SEL_IF1"}));
+}
+
+TEST_F(TbIo96MemoryInterfaceTest, ALaneDrivingAUfiSelectsItsLaneAndTileForTheInterface)
+{
+    struct ROW {
+        const char* name;
+        bool top;
+        unsigned lane;
+        const char* port;
+        std::vector<std::string> expected;
+    };
+    const ROW rows[] = {
+        {"top lane x1 on interface 1", true, 1, "if1_data",
+         {k_lane_mux + "bot/u_tbio96_48tile_mux a_rb_if1_lane_sel=IF1_SEL_OTHER_48TILE_LANE",
+          k_lane_mux + "top/u_tbio96_48tile_mux a_rb_lane_p2c_if1_sel=IF1_SEL_LANE0"}},
+        {"bottom lane x4 on interface 0", false, 4, "if0_data",
+         {k_lane_mux + "bot/u_tbio96_48tile_mux a_rb_if0_lane_sel=IF0_SEL_OWN_48TILE_LANE",
+          k_lane_mux + "bot/u_tbio96_48tile_mux a_rb_lane_p2c_if0_sel=IF0_SEL_LANE3"}},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.name);
+        FIXTURE f;
+        CDB_ATOM_NODE* lane = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(row.top, row.lane), "pio_0_0");
+        const UFI_ROUTE u = add_ufi(f, "pio_0_0", 1, 3, row.port);
+        f.design.connect(lane, DB_OUTPUT_PORT_TYPE(14842), 0, u.ufi, DB_IPORT_UFI_DATA_IN, 0);
+        load_route();
+        f.run(&TRANSLATOR::set_vio_sig_mux_p2c_sel, "pio_0_0");
+        EXPECT_EQ(f.all(), row.expected);
+    }
+    // A lane that only receives from a UFI gets none of these selects.
+    FIXTURE f;
+    CDB_ATOM_NODE* lane = f.atom(CDB_ATOM_IO_12_LANE_ENUM, BLC::lane(true, 2), "pio_0_0");
+    const UFI_ROUTE u = add_ufi(f, "pio_0_0", 0, 1, "if0_data");
+    f.design.connect(u.ufi, DB_OPORT_UFI_DATA_OUT, 0, lane, DB_INPUT_PORT_TYPE(14236), 0);
+    load_route();
+    f.run(&TRANSLATOR::set_vio_sig_mux_p2c_sel, "pio_0_0");
     EXPECT_TRUE(f.all().empty());
 }
 

@@ -888,21 +888,11 @@ uint32_t U2B2_TB_IO96_TRANSLATOR_MODULE::get_adc_avl_base_address(U2B2_CONFIG* c
     }
     l_internal_error("Cannot find phyclk atom while has_phyclk == true", __LINE__);
 }
-// Step 13: lane interface selects.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_ddr_lane_interface(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 14: UFI PHY-clock select.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io48_phyclk_ufi_sel_hack(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 15: LVDS and HPS memory-interface sharing of the bank.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_io96_sharing_between_lvds_emif_and_hps_emif(U2B2_CONFIG*, DBCM_CHIP*) {}
-// Step 16: periphery-to-core signal-multiplexer selects.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::set_vio_sig_mux_p2c_sel(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Steps 11 and 12 live with the other pad steps below.
+// Steps 13, 14, 15, 16, 19 and 23 live with the lane-interface steps
+// (u2b2_ioss_tb_io96_translator_module_lane_interfaces).
 // Steps 17 and 18 live with the delay-chain tables (u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn).
-// Step 19: eSRAM power attributes.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_special_attribute_from_esram(U2B2_CONFIG*, DBCM_CHIP*) {}
 // Step 20 lives with the other pad steps below.
-// Step 23: HPS memory-interface UFI selects, after the generic translation so its values are final.
-void U2B2_TB_IO96_TRANSLATOR_MODULE::populate_hps_emif_pfden(U2B2_CONFIG*, DBCM_CHIP*) {}
 
 // ---------------------------------------------------------------------------------------------
 // The pad and I/O-buffer steps: OCT blocks and Vref modes of the lanes (6, 7), the supply of an

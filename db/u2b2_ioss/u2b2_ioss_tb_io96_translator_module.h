@@ -160,6 +160,16 @@ public:
     // there is a PHY clock and no atom answers is_io48_phyclk.
     static uint32_t get_adc_avl_base_address(U2B2_CONFIG* config, DBCM_CHIP* chip);
 
+    // The UFI that serves a lane: the one that drives one of its core-to-periphery inputs (through
+    // hierarchy), else the first its periphery-to-core outputs drive; null for none.
+    static const CDB_ATOM_NODE* get_per_interface_ufi_atom_from_lane_atom(const CDB_ATOM_NODE* lane);
+    // Whether the bank serves the hard processor's memory interface: some tile controller of the
+    // configuration (basic type "TILE_CTRL") has mode 0 (enum field 1691). Every atom is visited;
+    // a basic type outside the basic-type namespace is the internal error "Symbol <s> does not
+    // belong to namespace <n>", a configuration with atoms and without its netlist view "bridge !=
+    // NULL". A configuration without atoms is none.
+    static bool is_hps_emif(U2B2_CONFIG* config);
+
     // The feedback delay chains of one kind of block (steps 17 and 18): nothing for eSRAM and
     // CIOPIO blocks, and only on revision-B devices unless
     // "u2b2_ioss_enable_cpa_delay_chain_setting_on_reva" was on at load.

@@ -293,13 +293,16 @@ const BLOCK_CASE k_block_cases[] = {
 };
 
 // The keys translate reads, in order: step 1's own switch, the parameter table's switch (read by
-// step 1 before it looks at the block type), the receiver and RZQ steps' switches (read only for
-// the blocks they serve) and the dump's.
-const std::vector<std::string> k_translate_keys = {"u2b2_enable_tb_iossm_to_vsection",
-                                                   "emif_enable_fw_insertion_in_sof", "disable_xrxinbuf_dqs_setting",
-                                                   "disable_u2b2_rzq_pin_setting", "u2b2_generic_debug"};
-const std::vector<std::string> k_esram_ciopio_translate_keys = {
-    "u2b2_enable_tb_iossm_to_vsection", "emif_enable_fw_insertion_in_sof", "u2b2_generic_debug"};
+// step 1 before it looks at the block type), the receiver step's switch (read only for the blocks
+// it serves), the UFI PHY-clock step's undo switch (read first, for every block), the RZQ step's
+// switch (banks only) and the dump's.
+const std::vector<std::string> k_translate_keys = {
+    "u2b2_enable_tb_iossm_to_vsection", "emif_enable_fw_insertion_in_sof", "disable_xrxinbuf_dqs_setting",
+    "undo_emif_timing_change_on_tile_3D", "disable_u2b2_rzq_pin_setting", "u2b2_generic_debug"};
+const std::vector<std::string> k_esram_ciopio_translate_keys = {"u2b2_enable_tb_iossm_to_vsection",
+                                                                "emif_enable_fw_insertion_in_sof",
+                                                                "undo_emif_timing_change_on_tile_3D",
+                                                                "u2b2_generic_debug"};
 
 bool is_esram_or_ciopio_case(const BLOCK_CASE& c)
 {
@@ -359,10 +362,13 @@ TEST_F(TbIo96TranslatorTest, EveryBlockTypeRunsTheStepsInTheirOrderAndHandsOffTo
                                 }),
                   1);
     }
-    // The address steps write on the banks; the eSRAM and CIOPIO blocks get nothing of their own.
+    // The address steps write on the banks; the CIOPIO block gets nothing of its own, the eSRAM
+    // block without atoms only its power-down mode.
     std::istringstream dump(chip.dump());
     for (std::string line; std::getline(dump, line);) {
-        EXPECT_NE(line.rfind("esram_0", 0), 0u) << line;
+        if (line.rfind("esram_0", 0) == 0) {
+            EXPECT_EQ(line, "esram_0 powerdown_mode=TRUE");
+        }
         EXPECT_NE(line.rfind("ciopio_0", 0), 0u) << line;
     }
 }
@@ -389,6 +395,7 @@ TEST_F(TbIo96TranslatorTest, WithoutTheParameterTableEveryOtherStepStillRunsInOr
     EXPECT_EQ(steps_recorded(), (std::vector<int>{2, 5, 6, 7, 10, 21, 22}));
     EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection",
                                                          "disable_xrxinbuf_dqs_setting",
+                                                         "undo_emif_timing_change_on_tile_3D",
                                                          "disable_u2b2_rzq_pin_setting", "u2b2_generic_debug"}));
 
     sim::settings_set("u2b2_enable_tb_iossm_to_vsection", "on");
@@ -494,6 +501,7 @@ TEST_F(TbIo96TranslatorTest, TheHandOffNeedsThePartnerCreatorOfTheModule)
     EXPECT_EQ(settings_read(), (std::vector<std::string>{"u2b2_enable_tb_iossm_to_vsection",
                                                          "emif_enable_fw_insertion_in_sof",
                                                          "disable_xrxinbuf_dqs_setting",
+                                                         "undo_emif_timing_change_on_tile_3D",
                                                          "disable_u2b2_rzq_pin_setting"}));
 
     // A module whose creator is of another class.

@@ -82,12 +82,13 @@ public:
     const std::vector<CDB_ATOM_OTERM*>& oterms() const { return m_oterms; }
     // Whether some output terminal of the atom has fan-out in that mode (CDB_ATOM_OTERM::has_fanout).
     bool has_fanout(CDB_TRAVERSE mode) const;
-
     // The device location the atom stands on: its element kind (0, DEV_ELEMENT_INVALID, while it
     // has none) and its block gid (0xFFFFFFFF while it has none). The host records it; the stand-in
-    // takes it from the design file's "location" of an atom or from a test.
+    // takes it from set_location (the design file's "location" of an atom, a test) or, failing
+    // that, from the place block the configuration run's placement left it on
+    // (sim::set_atom_placement).
     unsigned get_location_element() const { return m_location_element; }
-    unsigned get_location_index() const { return m_location_index; }
+    unsigned get_location_index() const;
     void set_location(unsigned element, unsigned index)
     {
         m_location_element = element;

@@ -81,7 +81,20 @@ constexpr OUT k_lvds_tree_out[] = {{DB_OPORT_LVDS_TREE_CLKOUT, 1}};
 constexpr IN k_tile_ctrl_in[] = {{DB_IPORT_PHY_CLK_IN, 1}};
 constexpr OUT k_tile_ctrl_out[] = {{DB_OPORT_TILE_LANE_CLK0, 1}, {DB_OPORT_TILE_LANE_CLK1, 1},
                                    {DB_OPORT_TILE_LANE_CLK2, 1}, {DB_OPORT_TILE_LANE_CLK3, 1}};
-constexpr IN k_lane_in[] = {{DB_IPORT_LANE_CLK_IN, 1}};
+constexpr IN k_lane_in[] = {
+    {DB_IPORT_LANE_CLK_IN, 1},     {DB_IPORT_LANE_C2P_DATA_0, 1}, {DB_IPORT_LANE_C2P_DATA_1, 1},
+    {DB_IPORT_LANE_C2P_DATA_2, 1}, {DB_IPORT_MRNK_READ_CORE_IN, 1}, {DB_IPORT_MRNK_WRITE_CORE_IN, 1},
+    {DB_IPORT_LANE_C2P_OE_2, 1},   {DB_IPORT_LANE_C2P_CTRL_0, 1}, {DB_IPORT_LANE_C2P_CTRL_1, 1},
+};
+constexpr OUT k_lane_out[] = {
+    {DB_OPORT_LANE_P2C_DATA_0, 1}, {DB_OPORT_LANE_P2C_DATA_1, 1}, {DB_OPORT_LANE_P2C_DATA_2, 1},
+    {DB_OPORT_LANE_P2C_DATA_3, 1}, {DB_OPORT_LANE_P2C_DATA_4, 1}, {DB_OPORT_LANE_P2C_DATA_5, 1},
+    {DB_OPORT_LANE_P2C_CTRL_0, 1},
+};
+constexpr IN k_ufi_in[] = {{DB_IPORT_UFI_DATA_IN, 1}};
+constexpr OUT k_ufi_out[] = {{DB_OPORT_UFI_DATA_OUT, 1}};
+constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
+                             {DB_IPORT_ESRAM_CH4_ENABLE, 1}, {DB_IPORT_ESRAM_CH6_ENABLE, 1}};
 
 constexpr std::span<const IN> k_no_in;
 constexpr std::span<const OUT> k_no_out;
@@ -114,7 +127,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(CLK_DIVIDER, CLK_DIVIDER, CLK_DIVIDER, k_clk_in, k_clk_out),
     ROW(LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, k_lvds_tree_in, k_lvds_tree_out),
     ROW(TILE_CTRL, TILE_CTRL, TILE_CTRL, k_tile_ctrl_in, k_tile_ctrl_out),
-    ROW(IO_12_LANE, IO_12_LANE, IO_12_LANE, k_lane_in, k_no_out),
+    ROW(IO_12_LANE, IO_12_LANE, IO_12_LANE, k_lane_in, k_lane_out),
     ROW(IO48_PHYCLK, IO48_PHYCLK, IO48_PHYCLK, k_clk_in, k_no_out),
     ROW(CPA, CPA, CPA, k_clk_in, k_no_out),
     ROW(AUX_MASTER, AUX_MASTER, AUX_MASTER, k_clk_in, k_clk_out),
@@ -135,6 +148,8 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(NOC_CLKOUT, NOC_CLKOUT, NOC_CLKOUT, k_no_in, k_clk_out),
     ROW(PHY_CLKOUT, PHY_CLKOUT, PHY_CLKOUT, k_no_in, k_clk_out),
     ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
+    ROW(UFI, UFI, UFI, k_ufi_in, k_ufi_out),
+    ROW(ESRAM, NONE, ESRAM, k_esram_in, k_no_out),
 };
 
 #undef ROW

@@ -6,6 +6,8 @@
 #include <msg/msg_internal_error.h>
 #include <sim/parameters.h>
 
+#include "../u2b2/u2b2_internal.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -318,6 +320,14 @@ CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
 bool CDB_ATOM_NODE::has_fanout(CDB_TRAVERSE mode) const
 {
     return std::any_of(m_oterms.begin(), m_oterms.end(), [mode](const CDB_ATOM_OTERM* t) { return t->has_fanout(mode); });
+}
+
+unsigned CDB_ATOM_NODE::get_location_index() const
+{
+    if (m_location_index != 0xFFFFFFFFu)
+        return m_location_index;
+    const u2b2_detail::atom_placement* placement = u2b2_detail::find_atom_placement(m_id);
+    return placement == nullptr ? 0xFFFFFFFFu : placement->location;
 }
 
 CDB_ATOM_BASIC_TYPE CDB_ATOM_NODE::get_basic_type() const

@@ -13,6 +13,8 @@
 // mode 1 asking each atom is_iopll(), as the modules' own walks do); walk_ms: one such walk.
 // Comparing two sizes: 8x the atoms should cost at most 9x the time, and walks stays flat (the
 // walk itself may grow faster than the atoms once the netlist no longer fits the caches).
+#include "netlist_walk.h"
+
 #include "sim/devices/gen9.h"
 #include "sim/netlist_builder.h"
 #include "sim/promotion_rules.h"
@@ -79,17 +81,8 @@ struct DESIGN {
 
     std::vector<PCC_MODULE*> modules() { return {base.get(), common.get(), io96.get()}; }
 
-    // One walk of the netlist as the modules walk it.
-    double walk_seconds()
-    {
-        const CLOCK::time_point start = CLOCK::now();
-        unsigned plls = 0;
-        for (int k = 0; k < 5; ++k)
-            for (CDB_ATOM_ITERATOR<false> it(netlist.top(), CDB_TRAVERSE_HIERARCHY, false); !it.at_end(); ++it)
-                plls += (*it)->is_iopll() ? 1 : 0;
-        benchmark::DoNotOptimize(plls);
-        return std::chrono::duration<double>(CLOCK::now() - start).count() / 5;
-    }
+    // The yardstick: one walk of the netlist as the modules walk it.
+    double walk_seconds() { return netlist_walk_seconds(netlist.top()); }
 
     sim::gen9_device device;
     sim::current_device_scope scope;

@@ -14,6 +14,8 @@
 //               difference of two sizes gives the stages' walks without their fixed cost).
 // Comparing two sizes: 8x the atoms should cost at most 9x the time, and pll_walks should stay at
 // or below 5.
+#include "netlist_walk.h"
+
 #include "sim/devices/gen7.h"
 #include "sim/journal.h"
 #include "sim/netlist_builder.h"
@@ -110,26 +112,11 @@ struct DESIGN {
     }
 };
 
-// The best of a few walks of the netlist, in seconds.
-double l_walk_seconds(CDB_ATOM_NETLIST* netlist)
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const CLOCK::time_point start = CLOCK::now();
-        unsigned plls = 0;
-        for (CDB_ATOM_ITERATOR<false> it(netlist, CDB_TRAVERSE_HIERARCHY, false); !it.at_end(); ++it)
-            plls += (*it)->is_iopll() ? 1 : 0;
-        benchmark::DoNotOptimize(plls);
-        best = std::min(best, std::chrono::duration<double>(CLOCK::now() - start).count());
-    }
-    return best;
-}
-
 void BM_placement_run(benchmark::State& state)
 {
     DESIGN design(state.range(0));
     const sim::current_device_scope current(design.device);
-    const double walk = l_walk_seconds(design.netlist.top());
+    const double walk = netlist_walk_seconds(design.netlist.top());
 
     double run_seconds = 0;
     bool placed = true;

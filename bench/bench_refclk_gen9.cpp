@@ -10,6 +10,8 @@
 // Counter walks: the passes' time in units of one walk of the netlist (an atom-iterator walk in
 // mode 1 asking each atom is_iopll()); walk_ms: one such walk. Comparing two sizes: 8x the atoms
 // should cost at most 9x the time, and walks stays flat.
+#include "netlist_walk.h"
+
 #include "sim/devices/gen9.h"
 #include "sim/assignments.h"
 #include "sim/netlist_builder.h"
@@ -98,16 +100,8 @@ struct DESIGN {
         sim::assignments_clear();
     }
 
-    double walk_seconds()
-    {
-        const CLOCK::time_point start = CLOCK::now();
-        unsigned plls = 0;
-        for (int k = 0; k < 5; ++k)
-            for (CDB_ATOM_ITERATOR<false> it(netlist.top(), CDB_TRAVERSE_HIERARCHY, false); !it.at_end(); ++it)
-                plls += (*it)->is_iopll() ? 1 : 0;
-        benchmark::DoNotOptimize(plls);
-        return std::chrono::duration<double>(CLOCK::now() - start).count() / 5;
-    }
+    // The yardstick: one walk of the netlist as the modules walk it.
+    double walk_seconds() { return netlist_walk_seconds(netlist.top()); }
 
     sim::gen9_device device;
     sim::current_device_scope scope;

@@ -62,6 +62,9 @@ struct FPP_PLACER_RESULT {
     bool ok = false;
     FPP_FAILED_CONSTRAINT failure;   // when !ok
     std::string message;             // the placer's own text of the failure (empty when ok)
+    // The search stopped at its limit of tries (failure mark FPP_MARK_BUDGET): whether a placement
+    // exists is not known, unlike every other failure, which proves that none does.
+    bool limit_reached = false;
     size_t tries = 0;
 };
 

@@ -126,7 +126,7 @@ void bm_placement_search(benchmark::State& state)
     state.counters["us_per_pll"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * plls);
 }
 
-BENCHMARK(bm_placement_search)->Arg(12)->Arg(96)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_placement_search)->Arg(12)->Arg(96)->Arg(125)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,6 +35,13 @@ namespace {
 
 constexpr const char* k_source = "host/src/fpp/fpp_placer";
 
+// The default limit of tries: the search places a generated design in about one try per cell and
+// link (a placed design of 3,000 generation-8 PLLs, 12,000 cells, takes 16,000), so a hundred per
+// cell and link, and never fewer than two million, is reached only by a design that needs real
+// backtracking.
+constexpr size_t k_least_limit = 2000000;
+constexpr size_t k_tries_per_object = 100;
+
 // The counting check builds a flow network with one edge per (kind of unit, location); beyond this
 // many edges it is left out and the search alone decides.
 constexpr size_t k_max_count_edges = 20000000;
@@ -330,7 +337,10 @@ class PLACER {
 public:
     PLACER(FPP_DEVICE& device, FPP_DESIGN& design, const FPP_PLACER_OPTIONS& options)
         : m_device(device), m_design(design), m_options(options), m_location(device.locations()),
-          m_node(device.rr_nodes())
+          m_node(device.rr_nodes()),
+          m_limit(options.budget != 0 ? options.budget
+                                      : std::max(k_least_limit, k_tries_per_object * (design.cells().size() +
+                                                                                       design.links().size())))
     {
     }
 
@@ -1195,7 +1205,7 @@ private:
     {
         if (!m_counting)
             return true;
-        if (++m_tries <= m_options.budget)
+        if (++m_tries <= m_limit)
             return true;
         m_out_of_budget = true;
         return false;
@@ -1782,7 +1792,7 @@ private:
         result.tries = m_tries;
         result.limit_reached = reason.mark == FPP_MARK_BUDGET;
         result.message = result.limit_reached
-                             ? l_limit_text(f, std::to_string(m_options.budget) + " tries (its limit)")
+                             ? l_limit_text(f, std::to_string(m_limit) + " tries (its limit)")
                              : fpp_failure_text(f);
     }
 
@@ -1846,6 +1856,7 @@ private:
     std::vector<HOLD> m_held;                          // by node id
     std::map<SIGNAL, SOURCE> m_signal_source;
     std::vector<ROUTE> m_routes;                       // by link id
+    const size_t m_limit;                              // of tries
     size_t m_tries = 0;
     bool m_counting = true;
     bool m_out_of_budget = false;

@@ -11,14 +11,18 @@
 // of its own.
 //
 // The models are made once by a placement run (which places them); each iteration takes every
-// cell off and searches again.
+// cell off and forgets the routes, untimed (the run hands the placer a design nothing is placed
+// in), and searches again. bm_placement_search evicts the caches before each search, as a
+// compile's one placement meets them long after the models were made; bm_placement_search_warm
+// searches again at once, which favours the small designs, whose models stay in the caches.
 //
 // Counters:
 //   placed   1 when every search placed the design;
-//   tries    the search's tries (a unit put on a location, a link given a route);
+//   tries    the search's tries (a unit put on a free location, a link tried on a pair of end nodes);
 //   cells    the design model's cells;
 //   us_per_pll  the search's time per I/O PLL, in microseconds.
-// Comparing two sizes: 8x the PLLs should cost at most 10x the time (us_per_pll at most 1.25x).
+// Comparing two sizes (12 and 96, 125 and 1000): 8x the PLLs should cost at most 10x the time
+// (us_per_pll at most 1.25x).
 #include "sim/devices/gen8.h"
 #include "sim/journal.h"
 #include "sim/netlist_builder.h"
@@ -30,6 +34,7 @@
 
 #include <cga/cga_interface.h>
 #include <fpp/fpp_placer.h>
+#include <fpp/fpp_route.h>
 #include <gen/host_header_tag.h>
 #include <pcc/pcc_env.h>
 
@@ -83,9 +88,7 @@ struct DESIGN {
     }
 };
 
-// Evicts the caches: a compile places once, long after the models were built, so every search
-// here starts as cold as that one (a warm cache would favour the small designs, whose models fit
-// it, over the large ones).
+// Evicts the caches (a buffer well beyond the last-level cache, touched line by line).
 void l_evict_caches()
 {
     static std::vector<unsigned char> buffer(size_t(128) << 20);
@@ -94,7 +97,7 @@ void l_evict_caches()
     benchmark::DoNotOptimize(buffer.data());
 }
 
-void bm_placement_search(benchmark::State& state)
+void l_search(benchmark::State& state, bool cold)
 {
     const unsigned plls = static_cast<unsigned>(state.range(0));
     DESIGN design(plls);
@@ -112,7 +115,11 @@ void bm_placement_search(benchmark::State& state)
     size_t tries = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        l_evict_caches();
+        for (FPP_CELL* cell : run.design->cells())
+            cell->set_location(nullptr);
+        fpp_clear_routes(*run.design);
+        if (cold)
+            l_evict_caches();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const FPP_PLACER_RESULT r = fpp_place(*run.device, *run.design);
@@ -126,7 +133,11 @@ void bm_placement_search(benchmark::State& state)
     state.counters["us_per_pll"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * plls);
 }
 
+void bm_placement_search(benchmark::State& state) { l_search(state, true); }
+void bm_placement_search_warm(benchmark::State& state) { l_search(state, false); }
+
 BENCHMARK(bm_placement_search)->Arg(12)->Arg(96)->Arg(125)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_placement_search_warm)->Arg(12)->Arg(96)->Arg(125)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -258,7 +258,7 @@ private:
 // change.
 class UNIT_QUEUE {
 public:
-    using ORDER = std::pair<size_t, uint32_t>;
+    using ORDER = std::pair<uint32_t, uint32_t>;   // (locations left, rank)
 
     void reset(size_t units)
     {
@@ -448,6 +448,14 @@ private:
         int count = 0;
         FPP_VAL value;
     };
+    // A resource of a location as the search reads it, copied once from the model.
+    struct RES {
+        const FPP_RESOURCE* resource;
+        uint32_t symbol;
+        FPP_RESOURCE::KIND kind;
+        int capacity;
+        int low, high;
+    };
     struct HOLD {
         SIGNAL signal;
         int count = 0;
@@ -466,7 +474,7 @@ private:
         uint32_t a = 0, b = 0;
         int count = 0;
         USE* use = nullptr;
-        UNIT_QUEUE::ORDER old_key{}, new_key{};
+        UNIT_QUEUE::ORDER old_key{};
     };
     using NODE_INDEX = std::vector<std::pair<uint32_t, uint32_t>>;   // (node id, position in a set), sorted
 
@@ -519,6 +527,7 @@ private:
         m_cell_set.assign(m_design.cells().size(), 0);
         m_holder.assign(m_location.size(), -1);
         m_mark.assign(m_location.size(), 0);
+        index_dag();
         m_up_offset.assign(m_location.size(), UINT32_MAX);
         m_up_count.assign(m_location.size(), 0);
         m_down_offset.assign(m_location.size(), UINT32_MAX);
@@ -542,20 +551,63 @@ private:
     SPAN<uint32_t> up(uint32_t id) { return lineage(id, true); }
     SPAN<uint32_t> down(uint32_t id) { return lineage(id, false); }
 
+    // The parents and children of every location by id, and the locations of each type, read in
+    // one pass over the device model (in id order, the order the model made them), so that the
+    // walks below read arrays.
+    void index_dag()
+    {
+        m_dag_first.assign(2 * m_location.size() + 1, 0);
+        m_dag.clear();
+        m_res_first.assign(m_location.size() + 1, 0);
+        m_res.clear();
+        for (const FPP_LOCATION* l : m_location) {
+            for (const FPP_SYMBOL& type : l->types())
+                m_locations_of_type[type.id()].push_back(l->id());
+            m_res_first[l->id()] = uint32_t(m_res.size());
+            for (const FPP_RESOURCE* r : l->resources())
+                m_res.push_back({r, r->symbol().id(), r->kind(), r->capacity(), r->low(), r->high()});
+            m_dag_first[2 * l->id()] = uint32_t(m_dag.size());
+            for (const FPP_LOCATION* parent : l->parents())
+                m_dag.push_back(parent->id());
+            m_dag_first[2 * l->id() + 1] = uint32_t(m_dag.size());
+            for (const FPP_LOCATION* child : l->children())
+                m_dag.push_back(child->id());
+        }
+        m_dag_first.back() = uint32_t(m_dag.size());
+        m_res_first.back() = uint32_t(m_res.size());
+    }
+
+    SPAN<RES> resources_of(uint32_t id) const { return {&m_res, m_res_first[id], m_res_first[id + 1] - m_res_first[id]}; }
+
+    static bool offers(const RES& r, const FPP_VAL& value)
+    {
+        if (value.is_null())
+            return true;
+        if (r.kind == FPP_RESOURCE::RANGE)
+            return value.is_int() && r.low <= value.as_int() && value.as_int() <= r.high;
+        return r.resource->offers(value);
+    }
+
+    SPAN<uint32_t> neighbours(uint32_t id, bool upward) const
+    {
+        const uint32_t first = m_dag_first[2 * id + (upward ? 0 : 1)];
+        return {&m_dag, first, m_dag_first[2 * id + (upward ? 1 : 2)] - first};
+    }
+
     SPAN<uint32_t> lineage(uint32_t id, bool upward)
     {
         std::vector<uint32_t>& offset = upward ? m_up_offset : m_down_offset;
         std::vector<uint32_t>& count = upward ? m_up_count : m_down_count;
         if (offset[id] == UINT32_MAX) {
-            const std::vector<FPP_LOCATION*>& next = upward ? m_location[id]->parents() : m_location[id]->children();
-            for (const FPP_LOCATION* n : next)
-                lineage(n->id(), upward);
+            const SPAN<uint32_t> next = neighbours(id, upward);
+            for (uint32_t n : next)
+                lineage(n, upward);
             // The lists of the neighbours are known now: the pool only grows below.
             const uint32_t start = uint32_t(m_lineage_pool.size());
             m_lineage_pool.push_back(id);
-            for (const FPP_LOCATION* n : next) {
-                const uint32_t from = offset[n->id()];
-                for (uint32_t i = 0; i < count[n->id()]; ++i)
+            for (uint32_t n : next) {
+                const uint32_t from = offset[n];
+                for (uint32_t i = 0; i < count[n]; ++i)
                     m_lineage_pool.push_back(m_lineage_pool[from + i]);
             }
             const auto first = m_lineage_pool.begin() + start;
@@ -631,9 +683,14 @@ private:
     // (backward). Kept per node, direction and attribute list.
     SPAN<uint32_t> reach(uint32_t node, uint32_t avoided, bool forward)
     {
-        const uint64_t key = (uint64_t(avoided) << 33) | (uint64_t(forward ? 1 : 0) << 32) | node;
-        auto found = m_reach.find(key);
-        if (found == m_reach.end()) {
+        const size_t slot = 2 * size_t(avoided) + (forward ? 1 : 0);
+        if (slot >= m_reach.size())
+            m_reach.resize(slot + 1);
+        std::vector<std::pair<uint32_t, uint32_t>>& known = m_reach[slot];
+        if (known.empty())
+            known.assign(m_node.size(), {UINT32_MAX, 0});
+        std::pair<uint32_t, uint32_t>& found = known[node];
+        if (found.first == UINT32_MAX) {
             const std::vector<FPP_SYMBOL>& avoid = m_avoided[avoided];
             const uint32_t offset = uint32_t(m_reach_pool.size());
             if (!l_avoided(m_node[node], avoid)) {
@@ -651,9 +708,9 @@ private:
                         }
                 }
             }
-            found = m_reach.emplace(key, std::make_pair(offset, uint32_t(m_reach_pool.size()) - offset)).first;
+            found = {offset, uint32_t(m_reach_pool.size()) - offset};
         }
-        return {&m_reach_pool, found->second.first, found->second.second};
+        return {&m_reach_pool, found.first, found.second};
     }
 
     // For the locations of a set: which of them (positions in the set) an end slot may land on from
@@ -699,10 +756,12 @@ private:
             auto it = by_type.find(cell->type().id());
             if (it == by_type.end()) {
                 IDS all;
-                for (const FPP_LOCATION* l :
-                     cell->type().is_null() ? m_device.locations() : m_device.get_locations(cell->type()))
-                    all.push_back(l->id());
-                l_sort_unique(all);
+                if (cell->type().is_null()) {
+                    for (uint32_t id = 0; id < m_location.size(); ++id)
+                        all.push_back(id);
+                } else if (const auto of = m_locations_of_type.find(cell->type().id()); of != m_locations_of_type.end()) {
+                    all = std::move(of->second);
+                }
                 it = by_type.emplace(cell->type().id(), m_sets.intern(std::move(all))).first;
             }
             SET c = it->second;
@@ -786,8 +845,11 @@ private:
         if (it == m_offering.end()) {
             IDS kept;
             for (uint32_t id : m_sets[set])
-                if (m_location[id]->has_resource(symbol, value))
-                    kept.push_back(id);
+                for (const RES& r : resources_of(id))
+                    if (r.symbol == symbol.id() && offers(r, value)) {
+                        kept.push_back(id);
+                        break;
+                    }
             it = m_offering.emplace(key, m_sets.intern(std::move(kept))).first;
         }
         return it->second;
@@ -803,17 +865,17 @@ private:
             long long low = LLONG_MIN;
             long long high = LLONG_MAX;
             for (uint32_t id : m_sets[set]) {
-                const std::vector<FPP_RESOURCE*>& resources = m_location[id]->resources();
-                const auto r = std::find_if(resources.begin(), resources.end(), [&](const FPP_RESOURCE* x) {
-                    return x->symbol() == symbol && x->kind() == FPP_RESOURCE::RANGE;
+                const SPAN<RES> resources = resources_of(id);
+                const RES* r = std::find_if(resources.begin(), resources.end(), [&](const RES& x) {
+                    return x.symbol == symbol.id() && x.kind == FPP_RESOURCE::RANGE;
                 });
                 if (r == resources.end()) {
                     low = 1;
                     high = 0;
                     break;
                 }
-                low = std::max<long long>(low, (*r)->low());
-                high = std::min<long long>(high, (*r)->high());
+                low = std::max<long long>(low, r->low);
+                high = std::min<long long>(high, r->high);
             }
             it = m_common_range.emplace(key, std::make_pair(low, high)).first;
         }
@@ -1230,10 +1292,12 @@ private:
         m_cursor.assign(m_sets.count(), 0);
         m_queue.reset(m_units.size());
         for (uint32_t u = 0; u < m_units.size(); ++u)
-            m_queue.insert(u, {domain_size(u), m_units[u].rank});
+            m_queue.insert(u, {uint32_t(domain_size(u)), m_units[u].rank});
         if (m_queue.empty())
             return true;
         m_undo.reserve(m_units.size() * 16);
+        m_frames.reserve(m_units.size() + 1);
+        m_uses.reserve(m_units.size() * 4);
         push_frame();
         while (m_frame_count > 0) {
             bool descend = false;
@@ -1477,7 +1541,7 @@ private:
         u.kind = UNDO::DOMAIN;
         u.a = w;
         u.flag = m_filtered[w] != 0;
-        u.old_key = {domain_size(w), m_units[w].rank};
+        u.old_key = m_queue.key(w);
         if (u.flag) {
             IDS narrowed = l_intersection(m_domain[w], allowed);
             m_saved_domains.push_back(std::move(m_domain[w]));
@@ -1487,8 +1551,7 @@ private:
         }
         m_filtered[w] = 1;
         m_filter_blame[w].push_back(by);
-        u.new_key = {m_domain[w].size(), m_units[w].rank};
-        m_queue.update(w, u.new_key);
+        m_queue.update(w, {uint32_t(m_domain[w].size()), m_units[w].rank});
         m_undo.push_back(u);
     }
 
@@ -1632,32 +1695,32 @@ private:
         log(UNDO::HOLD_SOURCE, signal.first, signal.second);
     }
 
-    USE& pool(const FPP_RESOURCE* r, const FPP_LOCATION* l)
+    USE& pool(const RES& r, uint32_t location)
     {
-        const bool per_location = r->kind() == FPP_RESOURCE::RANGE || r->kind() == FPP_RESOURCE::OPTION;
-        return m_uses[{r, per_location ? l : nullptr}];
+        const bool per_location = r.kind == FPP_RESOURCE::RANGE || r.kind == FPP_RESOURCE::OPTION;
+        return m_uses[{r.resource, per_location ? m_location[location] : nullptr}];
     }
-    USE& option_value(const FPP_RESOURCE* r) { return m_uses[{r, r}]; }
+    USE& option_value(const RES& r) { return m_uses[{r.resource, r.resource}]; }
 
-    bool fits(const FPP_RESOURCE* r, const FPP_LOCATION* l, const TAKE& take)
+    bool fits(const RES& r, uint32_t location, const TAKE& take)
     {
-        const USE& u = pool(r, l);
-        if (u.units + take.count > r->capacity())
+        const USE& u = pool(r, location);
+        if (u.units + take.count > r.capacity)
             return false;
         if (take.value.is_null())
             return true;
-        if (r->kind() == FPP_RESOURCE::RANGE)
+        if (r.kind == FPP_RESOURCE::RANGE)
             return u.valued == 0 || u.value == take.value;
-        if (r->kind() == FPP_RESOURCE::OPTION) {
+        if (r.kind == FPP_RESOURCE::OPTION) {
             const USE& o = option_value(r);
             return o.valued == 0 || o.value == take.value;
         }
         return true;
     }
 
-    void take(const FPP_RESOURCE* r, const FPP_LOCATION* l, const TAKE& t, uint32_t unit)
+    void take(const RES& r, uint32_t location, const TAKE& t, uint32_t unit)
     {
-        USE& u = pool(r, l);
+        USE& u = pool(r, location);
         u.units += t.count;
         u.users.push_back(unit);
         UNDO units;
@@ -1665,9 +1728,9 @@ private:
         units.use = &u;
         units.count = t.count;
         m_undo.push_back(units);
-        if (t.value.is_null() || (r->kind() != FPP_RESOURCE::RANGE && r->kind() != FPP_RESOURCE::OPTION))
+        if (t.value.is_null() || (r.kind != FPP_RESOURCE::RANGE && r.kind != FPP_RESOURCE::OPTION))
             return;
-        const bool range = r->kind() == FPP_RESOURCE::RANGE;
+        const bool range = r.kind == FPP_RESOURCE::RANGE;
         USE& v = range ? u : option_value(r);
         v.value = t.value;
         ++v.valued;
@@ -1681,16 +1744,16 @@ private:
     }
 
     // The units holding resources of the symbol on the location.
-    void blame_users(CONFLICTS* conflicts, FPP_SYMBOL symbol, const FPP_LOCATION* location)
+    void blame_users(CONFLICTS* conflicts, FPP_SYMBOL symbol, uint32_t location)
     {
         if (conflicts == nullptr)
             return;
-        for (const FPP_RESOURCE* r : location->resources()) {
-            if (r->symbol() != symbol)
+        for (const RES& r : resources_of(location)) {
+            if (r.symbol != symbol.id())
                 continue;
             for (uint32_t user : pool(r, location).users)
                 blame(conflicts, int(user));
-            if (r->kind() == FPP_RESOURCE::OPTION)
+            if (r.kind == FPP_RESOURCE::OPTION)
                 for (uint32_t user : option_value(r).users)
                     blame(conflicts, int(user));
         }
@@ -1723,15 +1786,14 @@ private:
             }
         }
         // The unit's takes, requirement by requirement: the first resource that still fits.
-        const FPP_LOCATION* location = m_location[id];
         m_takes.clear();
         for (FPP_CELL* cell : unit.cells)
             for (const FPP_REQUIREMENT& req : cell->requirements()) {
                 bool met = false;
-                for (const FPP_RESOURCE* r : location->resources()) {
-                    if (r->symbol() != req.symbol() || !r->offers(req.value()))
+                for (const RES& r : resources_of(id)) {
+                    if (r.symbol != req.symbol().id() || !offers(r, req.value()))
                         continue;
-                    auto it = std::find_if(m_takes.begin(), m_takes.end(), [&](const auto& t) { return t.first == r; });
+                    auto it = std::find_if(m_takes.begin(), m_takes.end(), [&](const auto& t) { return t.first == &r; });
                     TAKE t = it == m_takes.end() ? TAKE{} : it->second;
                     if (!req.value().is_null()) {
                         if (!t.value.is_null() && t.value != req.value())
@@ -1739,10 +1801,10 @@ private:
                         t.value = req.value();
                     }
                     t.count = std::max(t.count, std::max(req.count(), 1));
-                    if (!fits(r, location, t))
+                    if (!fits(r, id, t))
                         continue;
                     if (it == m_takes.end())
-                        m_takes.emplace_back(r, t);
+                        m_takes.emplace_back(&r, t);
                     else
                         it->second = t;
                     met = true;
@@ -1750,12 +1812,12 @@ private:
                 }
                 if (!met) {
                     why = l_requirement_reason(req.symbol(), cell, FPP_MARK_CONFLICT);
-                    blame_users(conflicts, req.symbol(), location);
+                    blame_users(conflicts, req.symbol(), id);
                     return false;
                 }
             }
         for (const auto& [r, t] : m_takes)
-            take(r, location, t, u);
+            take(*r, id, t, u);
         m_holder[id] = int(u);
         unit.location = int(id);
         log(UNDO::PLACE, id, u);
@@ -1822,6 +1884,10 @@ private:
     // Shared walks.
     std::vector<uint32_t> m_up_offset, m_up_count, m_down_offset, m_down_count;   // by location id
     std::vector<uint32_t> m_lineage_pool;
+    std::vector<uint32_t> m_dag_first, m_dag;           // by 2 id: parents, by 2 id + 1: children
+    std::unordered_map<uint32_t, IDS> m_locations_of_type;   // by type symbol id
+    std::vector<uint32_t> m_res_first;                  // by location id: its first of m_res
+    std::vector<RES> m_res;
     std::map<KEY, uint32_t> m_slots;                   // (port, restrictions) -> end slot
     std::unordered_map<uint64_t, uint32_t> m_slot_of;  // (cell id, port) -> end slot
     std::vector<std::pair<const FPP_CELL*, FPP_SYMBOL>> m_slot_cells;
@@ -1832,7 +1898,8 @@ private:
     std::vector<LINK_INFO> m_link_info;                // by link id
     std::map<KEY, uint32_t> m_avoided_ids;
     std::vector<std::vector<FPP_SYMBOL>> m_avoided;
-    std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> m_reach;   // -> run of m_reach_pool
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> m_reach;   // by (avoided, direction), node id:
+                                                                       // run of m_reach_pool
     std::vector<uint32_t> m_reach_pool;
     std::unordered_map<uint64_t, NODE_INDEX> m_node_index;
     std::vector<uint32_t> m_node_stamp;                // by node id, for walks
@@ -1852,7 +1919,7 @@ private:
     std::vector<size_t> m_cursor;                      // by set: every location before it is held
     std::vector<int> m_holder;                         // by location id: the unit there, -1
     std::unordered_map<std::pair<const void*, const void*>, USE, USE_KEY_HASH> m_uses;
-    std::vector<std::pair<const FPP_RESOURCE*, TAKE>> m_takes;
+    std::vector<std::pair<const RES*, TAKE>> m_takes;
     std::vector<HOLD> m_held;                          // by node id
     std::map<SIGNAL, SOURCE> m_signal_source;
     std::vector<ROUTE> m_routes;                       // by link id

@@ -133,12 +133,14 @@ TEST(Gen8Generator, RefusesWhatItCannotBuild)
 
 TEST(Gen8Generator, DesignFileDescriptionsAndTheirMistakes)
 {
+    // Row 1 gets four bank sites: one tile, two, then one.
     const auto params = sim::gen8_params_from_json(nlohmann::ordered_json::parse(
         R"({"generator": "gen8", "family": 28, "base_device": 590, "io96": [{"row": 1, "x": 4,
-            "tiles": ["TBIO48TILE_TOP"], "fabric_pll": false, "mpfe_hops": 2}]})"));
+            "tiles": ["TBIO48TILE_TOP"], "fabric_pll": false, "mpfe_hops": 2}, {"row": 1, "x": 40},
+            {"row": 1, "x": 70, "tiles": ["TBIO48TILE_BOT"]}]})"));
     EXPECT_EQ(params.family, 28);
     EXPECT_EQ(params.base_device, 590);
-    ASSERT_EQ(params.io96.size(), 1u);
+    ASSERT_EQ(params.io96.size(), 3u);
     EXPECT_EQ(params.io96[0].row, 1u);
     EXPECT_EQ(params.io96[0].x, 4);
     EXPECT_EQ(params.io96[0].tiles, std::vector<std::string>{"TBIO48TILE_TOP"});
@@ -151,6 +153,12 @@ TEST(Gen8Generator, DesignFileDescriptionsAndTheirMistakes)
         {R"({"io96": [{"tiles": [1]}]})", "/device/io96/0/tiles/0: expected a tile name"},
         {R"({"io96": [{"mpfe_hops": 101}]})", "/device/io96/0/mpfe_hops: expected a whole number from 0 to 100"},
         {R"({"rows": 4})", "/device/rows: expected an array of row sizes"},
+        // The I/O PLL module numbers the bank sites of rows of 4, 6, 8 or 12 only.
+        {R"({"rows": [4, 5]})", "/device/rows/1: the row has 5 I/O-bank PLL sites; a generation-8 row has 4, 6, 8 or 12"},
+        {R"({"rows": [24]})", "/device/rows/0: the row has 24 I/O-bank PLL sites; a generation-8 row has 4, 6, 8 or 12"},
+        {R"({"io96": [{"row": 0}, {"row": 0}, {"row": 2, "tiles": ["TBIO48TILE_BOT"]}]})",
+         "/device/io96: row 2 (one site per tile of its IO96 blocks) has 1 I/O-bank PLL sites; a generation-8 row has "
+         "4, 6, 8 or 12"},
     };
     for (const auto& [text, message] : bad) {
         SCOPED_TRACE(text);

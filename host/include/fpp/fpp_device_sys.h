@@ -137,7 +137,7 @@ private:
     std::vector<FPP_LOCATION*> m_children;
     std::vector<FPP_RESOURCE*> m_resources;
     std::vector<const FPP_RESOURCE*> m_owned_here;
-    std::unordered_map<FPP_SYMBOL, FPP_RR_NODE*> m_ports;
+    std::vector<std::pair<FPP_SYMBOL, FPP_RR_NODE*>> m_ports;   // port nodes, the first of each port
     std::vector<FPP_RR_NODE*> m_rr_nodes;
     std::vector<FPP_CELL*> m_cells;
     mutable uint64_t m_visit = 0;   // the walk that last reached the location
@@ -200,6 +200,7 @@ private:
     std::vector<FPP_RR_NODE*> m_fanouts;
     std::vector<FPP_RR_NODE*> m_fanins;
     std::vector<FPP_SYMBOL> m_attributes;
+    std::vector<FPP_RR_NODE*>* m_port_group = nullptr;   // the device's group holding the node
 };
 
 class FPP_DEVICE {
@@ -268,7 +269,6 @@ private:
     std::unordered_map<unsigned, FPP_LOCATION*> m_locations_by_payload;
     std::unordered_map<unsigned, FPP_RR_NODE*> m_rr_nodes_by_payload;
     std::vector<std::unique_ptr<std::vector<FPP_RR_NODE*>>> m_port_groups;
-    std::unordered_map<const FPP_RR_NODE*, std::vector<FPP_RR_NODE*>*> m_port_group_of;
     // Node -> the links routed through it. A device that goes first unroutes them, so that no
     // link keeps nodes of a device that is gone.
     std::unordered_map<const FPP_RR_NODE*, std::vector<FPP_LINK*>> m_links_through;

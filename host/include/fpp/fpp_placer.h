@@ -1,7 +1,9 @@
 // The periphery placer: places every cell of a design on a location of a device model, and routes
-// every link (fpp/fpp_route.h). Deterministic (same models, same answer) and exact for designs of
-// periphery size: a backtracking search finds a placement whenever one exists, within a budget
-// of tries.
+// every link (fpp/fpp_route.h). Deterministic (same models, same answer) and exact: the search
+// finds a placement whenever one exists, within a limit of tries, and otherwise proves that none
+// exists. Its work grows about linearly with the cells on designs of repeated alike cells (the
+// periphery designs of thousands of PLLs with their clock pins): see host/README.md ("Placer and
+// router") for how.
 //
 // What a placement honours:
 //   - place units: a merge group's cells share one location; every other cell is a unit of its
@@ -27,6 +29,8 @@
 //
 // Failure: the first constraint that made a cell unplaceable, as an FPP_FAILED_CONSTRAINT (see
 // FPP_PLACER_MARK and host/README.md for what "first" means) and the placer's own message text.
+// Every failure but one proves that no placement exists; the exception is a search that reached
+// its limit of tries (FPP_MARK_BUDGET, FPP_PLACER_RESULT::limit_reached), whose text says so.
 #pragma once
 
 #include <fpp/fpp_design_sys.h>
@@ -46,22 +50,28 @@ enum FPP_PLACER_MARK : int {
     FPP_MARK_REGION = 4,          // the location constraint leaves no location (kind 0, "LOCATION_CONSTRAINT")
     FPP_MARK_TREE = 5,            // no location inside the parent's / around the children's (kind 0, "PARENT")
     FPP_MARK_MERGE_GROUP = 6,     // the group's cells share no location (kind 0, "MERGE_GROUP")
-    FPP_MARK_BUDGET = 7,          // the search ran out of tries (kind 0, "PLACER_BUDGET")
-    FPP_MARK_LOCATIONS_HELD = 8,  // every location the cell may take holds other cells (kind 0, its type)
+    FPP_MARK_BUDGET = 7,          // the search reached its limit of tries (kind 0, "PLACER_BUDGET"): no proof
+    FPP_MARK_LOCATIONS_HELD = 8,  // every location the cell may take holds, or is needed by, other cells
+                                  // (kind 0, its type)
 };
 
 struct FPP_PLACER_OPTIONS {
     // The caller's location constraint of a cell (for example its atom's, from
     // PFLOW_LOCATION_CONSTRAINTS): fills the region and answers whether there is one.
     std::function<bool(const FPP_CELL&, FPP_REGION_CONSTRAINT&)> region_of;
-    // Tries (a unit put on a location, a link given a route) before the search gives up.
-    size_t budget = 2000000;
+    // Tries (a unit put on a free location, a link tried on a pair of end nodes) before the search
+    // gives up. 0: a hundred per cell and link of the design, and at least 2,000,000, which no
+    // design the generators make and a placement exists for comes near.
+    size_t budget = 0;
 };
 
 struct FPP_PLACER_RESULT {
     bool ok = false;
     FPP_FAILED_CONSTRAINT failure;   // when !ok
     std::string message;             // the placer's own text of the failure (empty when ok)
+    // The search stopped at its limit of tries (failure mark FPP_MARK_BUDGET): whether a placement
+    // exists is not known, unlike every other failure, which proves that none does.
+    bool limit_reached = false;
     size_t tries = 0;
 };
 

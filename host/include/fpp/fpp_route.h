@@ -48,6 +48,9 @@ FPP_RR_NODE* fpp_port_node(const FPP_LOCATION* location, FPP_SYMBOL port);
 // The nodes an end of a link on (cell, port) may land on when the cell is at location, in order
 // (see above). Empty when the port has no node there or every node is excluded.
 std::vector<FPP_RR_NODE*> fpp_end_candidates(const FPP_CELL& cell, FPP_SYMBOL port, const FPP_LOCATION* location);
+// The same into result (emptied first), for callers that ask often.
+void fpp_end_candidates(const FPP_CELL& cell, FPP_SYMBOL port, const FPP_LOCATION* location,
+                        std::vector<FPP_RR_NODE*>& result);
 
 // The attributes a route of the link keeps off: those of the port restrictions of both ends, each
 // once, in order (source end first).

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -429,6 +430,18 @@ const nlohmann::ordered_json& l_array(const nlohmann::ordered_json& v, const std
     return v;
 }
 
+// The I/O PLL module numbers the bank sites of a row only for rows of these sizes (and finds
+// nothing to number in an empty row); any other row stops a placed design on its internal error,
+// so a description asks for no such device.
+constexpr unsigned k_bank_sites_per_row[] = {0, 4, 6, 8, 12};
+
+void l_check_row(unsigned sites, const std::string& at, const std::string& row)
+{
+    if (std::find(std::begin(k_bank_sites_per_row), std::end(k_bank_sites_per_row), sites) ==
+        std::end(k_bank_sites_per_row))
+        l_bad(at, row + " has " + std::to_string(sites) + " I/O-bank PLL sites; a generation-8 row has 4, 6, 8 or 12");
+}
+
 gen8_io96 l_io96(const nlohmann::ordered_json& d, const std::string& at)
 {
     if (!d.is_object())
@@ -531,8 +544,11 @@ gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
             p.pads_per_cluster = static_cast<unsigned>(l_number(v, key, 0, 1000));
         } else if (key == "rows") {
             p.rows.clear();
-            for (size_t i = 0; i < l_array(v, key, "row sizes").size(); ++i)
-                p.rows.push_back(static_cast<unsigned>(l_number(v[i], key + "/" + std::to_string(i), 0, 1000)));
+            for (size_t i = 0; i < l_array(v, key, "row sizes").size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                p.rows.push_back(static_cast<unsigned>(l_number(v[i], at, 0, 1000)));
+                l_check_row(p.rows.back(), at, "the row");
+            }
         } else if (key == "zipper_x") {
             for (size_t i = 0; i < l_array(v, key, "x coordinates").size(); ++i)
                 p.zipper_x.push_back(static_cast<int>(l_number(v[i], key + "/" + std::to_string(i), -1, 65535)));
@@ -545,6 +561,12 @@ gen8_params gen8_params_from_json(const nlohmann::ordered_json& d)
         } else if (key == "io96") {
             for (size_t i = 0; i < l_array(v, key, "IO96 blocks").size(); ++i)
                 p.io96.push_back(l_io96(v[i], key + "/" + std::to_string(i)));
+            // Each block brings one bank site per tile to its row.
+            std::map<unsigned, unsigned> sites_of_row;
+            for (const gen8_io96& b : p.io96)
+                sites_of_row[b.row] += static_cast<unsigned>(b.tiles.size());
+            for (const auto& [row, sites] : sites_of_row)
+                l_check_row(sites, key, "row " + std::to_string(row) + " (one site per tile of its IO96 blocks)");
         } else if (key == "clock_network") {
             p.clock_network = l_clock_network(v, key);
         } else {

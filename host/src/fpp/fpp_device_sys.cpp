@@ -184,8 +184,10 @@ bool FPP_LOCATION::owns_resource(const FPP_RESOURCE* resource) const
 
 FPP_RR_NODE* FPP_LOCATION::rr_node(FPP_SYMBOL port) const
 {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? nullptr : it->second;
+    for (const auto& [p, node] : m_ports)
+        if (p == port)
+            return node;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,10 +306,10 @@ void FPP_DEVICE::add_port_group(const std::vector<FPP_RR_NODE*>& nodes)
             fpp_internal_error("node != NULL && node->device() == this", k_source, __LINE__);
         if (fpp_contains(*group, node))
             continue;
-        if (const auto it = m_port_group_of.find(node); it != m_port_group_of.end())
-            std::erase(*it->second, node);
+        if (node->m_port_group != nullptr)
+            std::erase(*node->m_port_group, node);
         group->push_back(node);
-        m_port_group_of[node] = group.get();
+        node->m_port_group = group.get();
     }
     if (!group->empty())
         m_port_groups.push_back(std::move(group));
@@ -315,8 +317,7 @@ void FPP_DEVICE::add_port_group(const std::vector<FPP_RR_NODE*>& nodes)
 
 const std::vector<FPP_RR_NODE*>* FPP_DEVICE::port_group(const FPP_RR_NODE* node) const
 {
-    const auto it = m_port_group_of.find(node);
-    return it == m_port_group_of.end() ? nullptr : it->second;
+    return node != nullptr && node->device() == this ? node->m_port_group : nullptr;
 }
 
 FPP_RR_NODE* FPP_DEVICE::add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port, bool internal, bool routable)
@@ -327,7 +328,8 @@ FPP_RR_NODE* FPP_DEVICE::add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port, bo
     if (location != nullptr) {
         location->m_rr_nodes.push_back(node);
         if (!internal)
-            location->m_ports.try_emplace(port, node);
+            if (location->rr_node(port) == nullptr)
+                location->m_ports.emplace_back(port, node);
     }
     return node;
 }

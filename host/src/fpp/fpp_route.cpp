@@ -4,6 +4,7 @@
 
 #include "fpp_internal.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -47,32 +48,47 @@ FPP_RR_NODE* fpp_port_node(const FPP_LOCATION* location, FPP_SYMBOL port)
     return nullptr;
 }
 
-std::vector<FPP_RR_NODE*> fpp_end_candidates(const FPP_CELL& cell, FPP_SYMBOL port, const FPP_LOCATION* location)
+void fpp_end_candidates(const FPP_CELL& cell, FPP_SYMBOL port, const FPP_LOCATION* location,
+                        std::vector<FPP_RR_NODE*>& result)
 {
+    result.clear();
     FPP_RR_NODE* own = fpp_port_node(location, port);
     if (own == nullptr)
-        return {};
-    const FPP_SYMBOL source_rotator = PCC_PORT_ROTATION_UTIL::source_rotator();
-    bool fixed = false;
-    std::vector<FPP_SYMBOL> excluded_ports;
-    std::vector<FPP_SYMBOL> avoided;
-    for (const FPP_PORT_RESTRICTION& r : cell.port_restrictions()) {
-        if (r.port != port)
-            continue;
-        if (r.attribute == source_rotator)
-            fixed = true;
-        else
-            excluded_ports.push_back(r.attribute);
-        avoided.push_back(r.attribute);
+        return;
+    // Restrictions are rare: the source rotator's symbol is looked up only when there are some.
+    const std::vector<FPP_PORT_RESTRICTION>& restrictions = cell.port_restrictions();
+    const bool restricted =
+        std::any_of(restrictions.begin(), restrictions.end(), [&](const FPP_PORT_RESTRICTION& r) { return r.port == port; });
+    const FPP_SYMBOL source_rotator = restricted ? PCC_PORT_ROTATION_UTIL::source_rotator() : FPP_SYMBOL();
+    const bool fixed = restricted && std::any_of(restrictions.begin(), restrictions.end(), [&](const FPP_PORT_RESTRICTION& r) {
+                           return r.port == port && r.attribute == source_rotator;
+                       });
+    // A restriction (port, S) excludes the nodes of port S (unless S is the source rotator) and,
+    // like every restriction, the nodes that carry the attribute S.
+    auto kept = [&](const FPP_RR_NODE* node) {
+        for (const FPP_PORT_RESTRICTION& r : restrictions) {
+            if (r.port != port)
+                continue;
+            if ((r.attribute != source_rotator && node->port() == r.attribute) || node->has_attribute(r.attribute))
+                return false;
+        }
+        return true;
+    };
+    const std::vector<FPP_RR_NODE*>* group = fixed ? nullptr : own->device()->port_group(own);
+    if (group == nullptr) {
+        if (kept(own))
+            result.push_back(own);
+        return;
     }
-    std::vector<FPP_RR_NODE*> group{own};
-    if (!fixed)
-        if (const std::vector<FPP_RR_NODE*>* g = own->device()->port_group(own))
-            group = *g;
-    std::vector<FPP_RR_NODE*> result;
-    for (FPP_RR_NODE* node : group)
-        if (!fpp_contains(excluded_ports, node->port()) && !l_avoided(node, avoided))
+    for (FPP_RR_NODE* node : *group)
+        if (kept(node))
             result.push_back(node);
+}
+
+std::vector<FPP_RR_NODE*> fpp_end_candidates(const FPP_CELL& cell, FPP_SYMBOL port, const FPP_LOCATION* location)
+{
+    std::vector<FPP_RR_NODE*> result;
+    fpp_end_candidates(cell, port, location, result);
     return result;
 }
 

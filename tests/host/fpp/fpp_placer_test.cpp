@@ -582,19 +582,36 @@ TEST(FppPlacer, TheSearchBacktracksOverEarlierChoices)
     EXPECT_EQ(fpp_get_routes(*lb), (std::vector<std::vector<FPP_RR_NODE*>>{{out0, w, in_b}}));
 }
 
-TEST(FppPlacer, ASmallBudgetGivesUp)
+TEST(FppPlacer, ASearchThatReachesItsLimitSaysSoApartFromNoPlacement)
 {
+    // Twenty cells for twenty sites place in twenty tries; a limit of ten stops the search at the
+    // eleventh cell, though a placement exists.
     models m;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 20; ++i)
         m.site("s" + std::to_string(i));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 20; ++i)
         m.cell("c" + std::to_string(i));
     FPP_PLACER_OPTIONS options;
     options.budget = 10;
     const FPP_PLACER_RESULT r = m.place(options);
     ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(r.limit_reached);
+    EXPECT_EQ(r.failure.kind, FPP_FAILED_CONSTRAINT::REQUIREMENT);
+    EXPECT_EQ(r.failure.symbol, FPP_SYMBOL("PLACER_BUDGET"));
     EXPECT_EQ(r.failure.mark, FPP_MARK_BUDGET);
-    EXPECT_NE(r.message.find("gave up"), std::string::npos);
+    EXPECT_EQ(r.failure.cell, m.design->cells()[10]);
+    EXPECT_TRUE(r.failure.locations.empty());
+    EXPECT_EQ(r.message, "Search limit reached at cell \"c10\": the placer stopped after 10 tries (its limit) "
+                         "before finding a placement or proving that none exists");
+    EXPECT_EQ(fpp_failure_text(r.failure), "Search limit reached at cell \"c10\": the placer stopped after its "
+                                           "limit of tries before finding a placement or proving that none exists");
+    for (const FPP_CELL* cell : m.design->cells())
+        EXPECT_EQ(cell->location(), nullptr);
+    // With the default limit the same design places, one try per cell.
+    const FPP_PLACER_RESULT placed = m.place();
+    ASSERT_TRUE(placed.ok) << placed.message;
+    EXPECT_FALSE(placed.limit_reached);
+    EXPECT_EQ(placed.tries, 20u);
 }
 
 } // namespace

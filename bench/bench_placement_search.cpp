@@ -91,7 +91,7 @@ struct DESIGN {
 // Evicts the caches (a buffer well beyond the last-level cache, touched line by line).
 void l_evict_caches()
 {
-    static std::vector<unsigned char> buffer(size_t(128) << 20);
+    static std::vector<unsigned char> buffer(size_t(64) << 20);   // twice the last-level cache here
     for (size_t i = 0; i < buffer.size(); i += 64)
         buffer[i] = static_cast<unsigned char>(buffer[i] + 1);
     benchmark::DoNotOptimize(buffer.data());

@@ -11,9 +11,18 @@
 //   the constant resource "LANE_3V"; lane j of L lanes is the parent of the site's I/O cluster
 //   locations k (counted over the site) of n with k * L / n == j;
 // - above each pair of lanes 2m, 2m + 1 a "DQ_GRP" location "<site>_DQ_X18_<m>" with the constant
-//   resource "DQ_X18".
-// The constructor interns the symbols above and "EMIF_GROUP" and "WIREDECK_GROUP". Every other
-// stage is the default. The module journals what it made (category "module").
+//   resource "DQ_X18";
+// - per site an "ADDR_CMD_GRP" location over the tile controller and every lane, a "DQ_GRP"
+//   location "<site>_DQ_X36" ("DQ_X36") over every lane, one "<site>_DQ_X4_<j>" ("DQ_X4") over
+//   each lane, an "EMIF_GROUP" location over the site's tile controller and groups, and one
+//   die-wide "EMIF_GROUP" location over every site's; each lane offers "LANE_TYPE" =
+//   "ADDR_CMD_LANE" and "RDATA_EN_SRC_ID" 0..INT_MAX.
+// create_design: a "TILE_CTRL" cell per tile controller a PLL drives from its PHY-clock output,
+// and its lanes' "IO_LANE" cells grouped as the setting "emif_lane_groups" says
+// ("<lane>=ADDR_CMD|X18|X36|X4.<n>[:<pad>,...]" entries; host/README.md), each listed pad's
+// I/O cluster cell moved under its lane.
+// The constructor interns the symbols above and "WIREDECK_GROUP". Every other stage is the
+// default. The module journals what it made (category "module").
 #pragma once
 
 class PCC_MODULE;

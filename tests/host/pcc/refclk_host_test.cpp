@@ -198,6 +198,14 @@ TEST(EmifDevice, RequiredOnlyForLanesOrTileControllers)
     }
 }
 
+std::vector<std::string> location_names(const std::vector<FPP_LOCATION*>& locations)
+{
+    std::vector<std::string> names;
+    for (const FPP_LOCATION* l : locations)
+        names.push_back(l->name());
+    return names;
+}
+
 TEST(EmifDevice, TileControllersFedFromThePllsClockAndLanesAboveTheirClusters)
 {
     // One site of 2 banks x 4 clusters: lane j holds clusters 2j and 2j + 1; lane 2 is 3 V.
@@ -226,11 +234,24 @@ TEST(EmifDevice, TileControllersFedFromThePllsClockAndLanesAboveTheirClusters)
         EXPECT_EQ(out->fanouts(), std::vector<FPP_RR_NODE*>{lane->rr_node(FPP_SYMBOL("CLKS_IN"))});
         EXPECT_EQ(lane->children(), (std::vector<FPP_LOCATION*>{bench.location(d.cluster_gid(0, 0, 2 * j)),
                                                                 bench.location(d.cluster_gid(0, 0, 2 * j + 1))}));
-        // Lanes 0 and 1, 2 and 3 form pairs of 18 pins.
-        ASSERT_EQ(lane->parents().size(), 1u);
-        EXPECT_EQ(lane->parents()[0]->name(), "IO_TILE_X1_Y2_DQ_X18_" + std::to_string(j / 2));
-        EXPECT_TRUE(lane->parents()[0]->has_resource(FPP_SYMBOL("DQ_X18")));
+        // Every lane lies in the site's address/command group and x36 group and in an x4 group of
+        // its own; lanes 0 and 1, 2 and 3 form pairs of 18 pins.
+        const std::string site = "IO_TILE_X1_Y2_";
+        ASSERT_EQ(location_names(lane->parents()),
+                  (std::vector<std::string>{site + "ADDR_CMD_GRP", site + "DQ_X36", site + "DQ_X4_" + std::to_string(j),
+                                            site + "DQ_X18_" + std::to_string(j / 2)}));
+        EXPECT_TRUE(lane->parents()[1]->has_resource(FPP_SYMBOL("DQ_X36")));
+        EXPECT_TRUE(lane->parents()[2]->has_resource(FPP_SYMBOL("DQ_X4")));
+        EXPECT_TRUE(lane->parents()[3]->has_resource(FPP_SYMBOL("DQ_X18")));
+        EXPECT_FALSE(lane->parents()[3]->has_resource(FPP_SYMBOL("DQ_X36")));
+        EXPECT_TRUE(lane->has_resource(FPP_SYMBOL("LANE_TYPE"), FPP_VAL(FPP_SYMBOL("ADDR_CMD_LANE"))));
+        EXPECT_TRUE(lane->has_resource(FPP_SYMBOL("RDATA_EN_SRC_ID"), FPP_VAL(7)));
+        // The site's interface location holds its groups; the die's holds every site's.
+        ASSERT_EQ(location_names(lane->parents()[0]->parents()), std::vector<std::string>{site + "EMIF_GROUP"});
+        EXPECT_EQ(location_names(lane->parents()[0]->parents()[0]->parents()), std::vector<std::string>{"EMIF_GROUP"});
     }
+    EXPECT_EQ(location_names(tile->parents()),
+              (std::vector<std::string>{"IO_TILE_X1_Y2_EMIF_GROUP", "IO_TILE_X1_Y2_ADDR_CMD_GRP"}));
     EXPECT_EQ(sim::journal().events_of("module").back(), "EMIF_GEN6 create_device: 1 tile controllers, 4 lanes, 2 x18 lane pairs");
     // The symbols the reference-clock and design stages look up.
     for (const char* s : {"EMIF_GROUP", "WIREDECK_GROUP", "DQ_GRP", "CLKS_OUT3"})

@@ -5,6 +5,10 @@
 //     same atoms: in each of its eight lanes a bidirectional pad of the DQS receiver standard with
 //     its input and output buffers (OCT block and Vref mode set, one pad the RZQ pin), and a tile
 //     controller, a CPA and an I/O PLL in its bottom tile.
+//   BM_ConfigurationRunBanksWithLanes/<banks>: the same banks, each of their eight lanes also
+//     holding a lane atom with a UFI of its own place block: a UFI driving the lane (odd lanes)
+//     or driven by it (even lanes), whose data port reaches a core-interface element three hops
+//     away (interface 0 for lanes 1 and 2, interface 1 for lanes 3 and 4), so the lane-interface and periphery-to-core steps walk each UFI's route.
 //   BM_ConfigurationRunAtoms/<atoms>: 12 banks, the design's atoms spread over the banks' lanes
 //     as pad and input-buffer pairs (about 10,000 or 80,000 atoms in all).
 //
@@ -56,6 +60,46 @@ struct RUN_SETUP {
         device->place_atom(a->get_id(), bank, blc);
         return a;
     }
+    // A lane atom of the bank with a UFI in a place block of its own whose data port reaches, three
+    // wires on, a core-interface element (interface 0 for lanes 1 and 2, else 1); the UFI drives the lane or, when
+    // to_core, the lane drives it (the UFI then sends to the core).
+    void lane_with_ufi(const std::string& bank, const std::string& group, bool top, unsigned lane, bool to_core)
+    {
+        if (m_ufi_impl < 0) {
+            m_ufi_impl = device->add_implementation(
+                {1, {{sim::port_direction::input, 14561, 1}, {sim::port_direction::output, 4207, 1}}});
+            m_target_impl = device->add_implementation(
+                {1, {{sim::port_direction::input, 30500, 1}, {sim::port_direction::output, 30501, 1}}});
+        }
+        const std::string name = "bench_ufi_" + std::to_string(m_ufis++);
+        const uint32_t block = device->add_block({.element = DEV_ELEMENT_IO96, .name = name, .implementation = m_ufi_impl});
+        const uint32_t target =
+            device->add_block({.element = DEV_ELEMENT_IO96, .name = name + "_if", .implementation = m_target_impl});
+        uint32_t at = to_core ? device->add_port_re(block, sim::port_direction::input, 14561, 0, DEV_ELEMENT_IO96_RE)
+                              : device->add_port_re(block, sim::port_direction::output, 4207, 0, DEV_ELEMENT_IO96_RE);
+        const uint32_t end = to_core ? device->add_port_re(target, sim::port_direction::output, 30501, 0,
+                                                           DEV_ELEMENT_IO96CORE_INTF_FS_RE)
+                                     : device->add_port_re(target, sim::port_direction::input, 30500, 0,
+                                                           DEV_ELEMENT_IO96CORE_INTF_FS_RE);
+        device->set_blc_port(end, lane <= 2 ? "if0_data" : "if1_data");
+        for (unsigned hop = 1; hop <= 3; ++hop) {
+            const uint32_t next = hop == 3 ? end : device->add_wire(DEV_ELEMENT_IO96_RE);
+            if (to_core)
+                device->connect(next, at);
+            else
+                device->connect(at, next);
+            at = next;
+        }
+        CDB_ATOM_NODE* lane_atom = atom(CDB_ATOM_IO_12_LANE_ENUM, bank, BLC::lane(top, lane));
+        CDB_ATOM_NODE* ufi = atom(CDB_ATOM_UFI_ENUM, bank, BLC::ufi(0, 0, 0, 0));
+        sim::set_atom_placement(ufi->get_id(), group, block, BLC::ufi(0, 0, 0, 0));
+        if (to_core) {
+            cga_current_interface()->set_enum_data(ufi, CGA_ENUM_DATA_ENUM(1814), 1);
+            design.connect(lane_atom, DB_OUTPUT_PORT_TYPE(14842), 0, ufi, DB_IPORT_UFI_DATA_IN, 0);
+        } else {
+            design.connect(ufi, DB_OPORT_UFI_DATA_OUT, 0, lane_atom, DB_INPUT_PORT_TYPE(14236), 0);
+        }
+    }
     // A pad of the lane with its input buffer (and, bidirectional, an output buffer), in register
     // group group and wrapper wrapper.
     void pad_pair(const std::string& bank, bool top, unsigned lane, unsigned group, unsigned wrapper, bool bidir)
@@ -73,9 +117,16 @@ struct RUN_SETUP {
             cga_current_interface()->set_enum_data(ibuf, k_ctle, 2);
         }
     }
+
+private:
+    int m_ufi_impl = -1;
+    int m_target_impl = -1;
+    unsigned m_ufis = 0;
 };
 
-void l_run(benchmark::State& state, RUN_SETUP& setup)
+// lanes: the run must have written each lane multiplexer's interface select and the
+// periphery-to-core selects, so a silently skipped route walk does not pass for a fast one.
+void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
 {
     const sim::current_device_scope scope(*setup.device);
     setup.device->register_facts();
@@ -91,6 +142,17 @@ void l_run(benchmark::State& state, RUN_SETUP& setup)
             state.SkipWithError(result.modules.empty() ? "no configuration modules" : "a translation failed");
             break;
         }
+        if (lanes) {
+            const std::string dump = result.chip->dump();
+            if (dump.find("a_rb_if_sel=SEL_IF0") == std::string::npos ||
+                dump.find("a_rb_if_sel=SEL_IF1") == std::string::npos ||
+                dump.find("a_rb_lane_p2c_if0_sel=") == std::string::npos ||
+                dump.find("a_rb_lane_p2c_if1_sel=") == std::string::npos) {
+                state.SkipWithError("the lanes' interface selects are missing");
+                break;
+            }
+            lanes = false;
+        }
         result = sim::configuration_result();
         sim::journal().reset();
         state.ResumeTiming();
@@ -99,7 +161,7 @@ void l_run(benchmark::State& state, RUN_SETUP& setup)
     state.counters["banks"] = double(setup.device->params().rows * setup.device->params().banks_per_row);
 }
 
-void BM_ConfigurationRunBanks(benchmark::State& state)
+void l_run_banks(benchmark::State& state, bool lanes)
 {
     const unsigned banks = unsigned(state.range(0));
     const unsigned per_row = banks >= 96 ? 12 : 6;
@@ -115,9 +177,17 @@ void BM_ConfigurationRunBanks(benchmark::State& state)
         setup.atom(CDB_ATOM_TILE_CTRL_ENUM, bank.name, BLC::tile_ctrl(false));
         setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
         setup.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, bank.name, BLC::iopll(false));
+        if (lanes)
+            for (bool top : {false, true})
+                for (unsigned lane = 1; lane <= 4; ++lane)
+                    setup.lane_with_ufi(bank.name, bank.group, top, lane, lane % 2 == 0);
     }
-    l_run(state, setup);
+    l_run(state, setup, lanes);
 }
+
+void BM_ConfigurationRunBanks(benchmark::State& state) { l_run_banks(state, false); }
+
+void BM_ConfigurationRunBanksWithLanes(benchmark::State& state) { l_run_banks(state, true); }
 
 void BM_ConfigurationRunAtoms(benchmark::State& state)
 {
@@ -138,6 +208,7 @@ void BM_ConfigurationRunAtoms(benchmark::State& state)
 }
 
 BENCHMARK(BM_ConfigurationRunBanks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigurationRunBanksWithLanes)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunAtoms)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace

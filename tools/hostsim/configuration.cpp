@@ -31,6 +31,8 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
         bool known = false;
         for (const sim::tb_io96_instance& i : tb->instances())
             known = known || i.name == instance;
+        for (const sim::tb_ufi_route& r : tb->params().ufi_routes)
+            known = known || r.name == instance;
         if (atom == nullptr || !known) {
             std::fprintf(stderr, "hostsim: atom %s: location \"%s\" is no block instance of the device\n",
                          atom_path.c_str(), location.c_str());

@@ -269,6 +269,38 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                     l_fail(key + "/" + std::to_string(i), "expected a bank name");
                 p.zippers.insert(v[i].get<std::string>());
             }
+        // --- UFI routes: [{"name", "bank", "port", "from": "data_out" | "data_in", "hops"}, ...] ---
+        } else if (key == "ufi_routes") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of UFI routes");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"name\", \"bank\", \"port\", \"from\" and \"hops\"");
+                tb_ufi_route r;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "name" || field == "bank" || field == "port" || field == "from") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        const std::string text = value.get<std::string>();
+                        if (field == "name")
+                            r.name = text;
+                        else if (field == "bank")
+                            r.bank = text;
+                        else if (field == "port")
+                            r.port = text;
+                        else if (text == "data_out" || text == "data_in")
+                            r.from_data_out = text == "data_out";
+                        else
+                            l_fail(at + "/from", "expected \"data_out\" or \"data_in\"");
+                    } else if (field == "hops") {
+                        r.hops = l_count(value, at + "/hops");
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a UFI route");
+                    }
+                }
+                p.ufi_routes.push_back(r);
+            }
         // --- VCCIO supplies of banks: {"<bank>": <DEV_VOLTAGE_ENUM number>, ...} ---
         } else if (key == "vccio_voltages") {
             if (!v.is_object())

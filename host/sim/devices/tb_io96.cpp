@@ -545,6 +545,47 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             facts.vccio_voltages[id] = voltage;
     }
 
+    // The UFI routes: a UFI block and a core-interface block with a chain of routing elements
+    // between their data ports, as the fitter's routing graph has them.
+    if (!p.ufi_routes.empty()) {
+        const int ufi_impl = add_implementation(
+            {1, {{port_direction::input, 14561, 1}, {port_direction::output, 4207, 1}}});
+        const int intf_impl = add_implementation(
+            {1, {{port_direction::input, 30500, 1}, {port_direction::output, 30501, 1}}});
+        for (const tb_ufi_route& r : p.ufi_routes) {
+            const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+                return i.kind == tb_io96_kind::bank && i.name == r.bank;
+            });
+            if (bank == m_instances.end())
+                l_refuse("a UFI route \"" + r.name + "\" in \"" + r.bank + "\", which is no bank of the device");
+            if (r.name.empty() || find_block(r.name) != nullptr || find_block(r.name + "_if") != nullptr ||
+                m_ufi_blocks.count(r.name) != 0)
+                l_refuse("a UFI route named \"" + r.name + "\", which is empty or names a block already");
+            if (r.hops < 1 || r.hops > 20)
+                l_refuse("a UFI route \"" + r.name + "\" of " + std::to_string(r.hops) + " hops (1 to 20)");
+            const uint32_t ufi = add_block({.element = DEV_ELEMENT_IO96, .name = r.name, .implementation = ufi_impl});
+            const uint32_t intf =
+                add_block({.element = DEV_ELEMENT_IO96, .name = r.name + "_if", .implementation = intf_impl});
+            uint32_t at = r.from_data_out
+                              ? add_port_re(ufi, port_direction::output, 4207, 0, DEV_ELEMENT_IO96_RE)
+                              : add_port_re(ufi, port_direction::input, 14561, 0, DEV_ELEMENT_IO96_RE);
+            const uint32_t end =
+                r.from_data_out
+                    ? add_port_re(intf, port_direction::input, 30500, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE)
+                    : add_port_re(intf, port_direction::output, 30501, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE);
+            set_blc_port(end, r.port);
+            for (unsigned hop = 1; hop <= r.hops; ++hop) {
+                const uint32_t next = hop == r.hops ? end : add_wire(DEV_ELEMENT_IO96_RE);
+                if (r.from_data_out)
+                    connect(at, next);
+                else
+                    connect(next, at);
+                at = next;
+            }
+            m_ufi_blocks[r.name] = {bank->group, ufi};
+        }
+    }
+
     std::string why;
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);
@@ -574,6 +615,10 @@ void tb_io96_device::register_facts() const
 void tb_io96_device::place_atom(unsigned atom_id, const std::string& instance_name,
                                 const std::string& blc_instance_path) const
 {
+    if (const auto ufi = m_ufi_blocks.find(instance_name); ufi != m_ufi_blocks.end()) {
+        set_atom_placement(atom_id, ufi->second.first, ufi->second.second, blc_instance_path);
+        return;
+    }
     const tb_io96_instance& inst = instance(instance_name);
     set_atom_placement(atom_id, inst.group, inst.gid, blc_instance_path);
 }
@@ -648,7 +693,10 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     const DBCM_DEVICE& cm = d.config_model();
     const DBCM_TREE& tree = cm.get_tree();
     const std::vector<tb_io96_instance>& instances = d.instances();
-    if (d.blocks().size() != instances.size() || tree.get_children(tree.get_root()).size() != instances.size())
+    size_t route_elements = 0;
+    for (const tb_ufi_route& r : p.ufi_routes)
+        route_elements += r.hops + 1;
+    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() || tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
@@ -704,7 +752,7 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     }
     if (banks != f.io_banks.size())
         return fail("the device database has I/O banks that are none of the device's");
-    if (d.routing_elements().size() != 6 * banks)
+    if (d.routing_elements().size() != 6 * banks + route_elements)
         return fail("the die has routing elements that are no bank's PHY-clock pins or route");
     // Paths round-trip for the instances and, the banks being copies of one tree, the first bank.
     const auto round_trip = [&](int id) { return tree.get_id(tree.get_path(id)) == id; };

@@ -74,6 +74,19 @@ inline constexpr DEV_ELEMENT_ENUM tb_phyclk_route_element = DEV_ELEMENT_IO96_PHY
 inline constexpr int tb_trait_revision_b = 58;
 inline constexpr int tb_trait_gh = 64;
 
+// A UFI site of its own place block (named name, in the location group of the bank bank) whose
+// data port reaches, hops routing elements on, a core-interface element (kind
+// DEV_ELEMENT_IO96CORE_INTF_FS_RE, block-level port port, in a block "<name>_if"). from_data_out:
+// the UFI's data output drives the route; otherwise the interface's output drives the UFI's data
+// input. An atom placed at "<name>[:<block-level path>]" sits in that block.
+struct tb_ufi_route {
+    std::string name;
+    std::string bank;
+    std::string port = "if0_data";
+    bool from_data_out = true;
+    unsigned hops = 3;  // 1 .. 20
+};
+
 struct tb_io96_params {
     int family = 29;                         // 29 or 28; the base family is 29 either way
     int device = 341;                        // DEV_DEVICE_ENUM
@@ -90,6 +103,7 @@ struct tb_io96_params {
     std::map<std::string, int> vccio_voltages{};      // by bank name: the bank's and both halves' supply
     // Banks whose PHY-clock route zips into the bank on their left (so not B = 0 of a row).
     std::set<std::string> zippers{};
+    std::vector<tb_ufi_route> ufi_routes{};
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -135,12 +149,15 @@ public:
 
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
+    // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes): its bank's
+    // group, that block as location. std::out_of_range for any other name.
     void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
 
 private:
     tb_io96_params m_params;
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
+    std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block)
 };
 
 // The integrity check: check_device passes; every instance has its place block (element, name,

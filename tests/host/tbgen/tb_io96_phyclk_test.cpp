@@ -220,4 +220,50 @@ TEST_F(TbIo96Phyclk, ADeviceFileNamesItsZipperBanks)
     }
 }
 
+// The device file's "ufi_routes": its fields become the routes, its defaults those of
+// tb_ufi_route, and a wrong field names itself.
+TEST_F(TbIo96Phyclk, ADeviceFileGivesItsUfiRoutes)
+{
+    std::string error;
+    const auto device = sim::make_device(
+        nlohmann::ordered_json::parse(R"({"generator": "tb_io96", "rows": 1, "banks_per_row": 2, "ufi_routes": [
+            {"name": "u0", "bank": "pio_0_1", "port": "if1_data", "from": "data_in", "hops": 5},
+            {"name": "u1", "bank": "pio_0_0"}]})"),
+        &error);
+    ASSERT_NE(device, nullptr) << error;
+    const auto* tb = dynamic_cast<const tb_io96_device*>(device.get());
+    ASSERT_NE(tb, nullptr);
+    const std::vector<sim::tb_ufi_route>& routes = tb->params().ufi_routes;
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0].name, "u0");
+    EXPECT_EQ(routes[0].bank, "pio_0_1");
+    EXPECT_EQ(routes[0].port, "if1_data");
+    EXPECT_FALSE(routes[0].from_data_out);
+    EXPECT_EQ(routes[0].hops, 5u);
+    EXPECT_EQ(routes[1].port, "if0_data");
+    EXPECT_TRUE(routes[1].from_data_out);
+    EXPECT_EQ(routes[1].hops, 3u);
+    EXPECT_NE(tb->find_block("u0_if"), nullptr);
+
+    struct ROW {
+        const char* json;
+        const char* error;
+    };
+    const ROW rows[] = {
+        {R"({"generator": "tb_io96", "ufi_routes": {}})", "/device/ufi_routes: expected an array of UFI routes"},
+        {R"({"generator": "tb_io96", "ufi_routes": [{"name": "u", "bank": "pio_0_0", "from": "core"}]})",
+         "/device/ufi_routes/0/from: expected \"data_out\" or \"data_in\""},
+        {R"({"generator": "tb_io96", "ufi_routes": [{"name": "u", "bank": 3}]})",
+         "/device/ufi_routes/0/bank: expected a string"},
+        {R"({"generator": "tb_io96", "ufi_routes": [{"name": "u", "bank": "pio_0_0", "length": 3}]})",
+         "/device/ufi_routes/0/length: unknown key for a UFI route"},
+        {R"({"generator": "tb_io96", "ufi_routes": [{"name": "u", "bank": "esram_0"}]})",
+         "/device: TB IO96 device: a UFI route \"u\" in \"esram_0\", which is no bank of the device"},
+    };
+    for (const ROW& row : rows) {
+        EXPECT_EQ(sim::make_device(nlohmann::ordered_json::parse(row.json), &error), nullptr) << row.json;
+        EXPECT_EQ(error, row.error);
+    }
+}
+
 } // namespace

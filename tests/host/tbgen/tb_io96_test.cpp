@@ -396,6 +396,54 @@ TEST_F(TbIo96, AnAtomPlacedInABankIsFoundInItsInstance)
     EXPECT_THROW(d.place_atom(45, "pio_7_7", blc::iossm()), std::out_of_range);
 }
 
+// A UFI route's block holds the UFI's data port; following the edges (fan-out from the data
+// output, fan-in to the data input) walks hops elements to the core-interface element of the
+// interface block, whose block-level port is the route's.
+TEST_F(TbIo96, AUfiRouteJoinsTheUfiBlockToACoreInterfaceHopsAway)
+{
+    const tb_io96_device d({.rows = 1,
+                            .banks_per_row = 2,
+                            .ufi_routes = {{.name = "ufi_a", .bank = "pio_0_1", .port = "if1_data", .hops = 4},
+                                           {.name = "ufi_b", .bank = "pio_0_0", .from_data_out = false, .hops = 1}}});
+    struct ROW {
+        const char* name;
+        bool out;
+        unsigned hops;
+        const char* port;
+    };
+    for (const ROW& row : {ROW{"ufi_a", true, 4, "if1_data"}, ROW{"ufi_b", false, 1, "if0_data"}}) {
+        SCOPED_TRACE(row.name);
+        const sim::block* ufi = d.find_block(row.name);
+        const sim::block* intf = d.find_block(std::string(row.name) + "_if");
+        ASSERT_NE(ufi, nullptr);
+        ASSERT_NE(intf, nullptr);
+        uint32_t at = d.port_re(ufi->gid, row.out ? sim::port_direction::output : sim::port_direction::input,
+                                row.out ? 4207 : 14561, 0);
+        ASSERT_NE(d.find_re(at), nullptr);
+        for (unsigned hop = 0; hop < row.hops; ++hop) {
+            const sim::routing_element* re = d.find_re(at);
+            EXPECT_NE(re->element, DEV_ELEMENT_IO96CORE_INTF_FS_RE);
+            const std::vector<uint32_t>& next = row.out ? re->fanout : re->fanin;
+            ASSERT_EQ(next.size(), 1u);
+            at = next[0];
+        }
+        const sim::routing_element* end = d.find_re(at);
+        EXPECT_EQ(end->element, DEV_ELEMENT_IO96CORE_INTF_FS_RE);
+        EXPECT_EQ(end->owner, intf->gid);
+        EXPECT_EQ(end->blc_port, row.port);
+        EXPECT_TRUE((row.out ? end->fanout : end->fanin).empty());
+    }
+
+    // An atom placed at the route's name sits in its block, in its bank's location group.
+    sim::netlist_builder netlist;
+    const U2B2_NETLIST::CDB_NETLIST view(netlist.top());
+    d.place_atom(50, "ufi_a", blc::ufi(0, 0, 0, 0));
+    EXPECT_EQ(view.get_location(50).gid, d.find_block("ufi_a")->gid);
+    EXPECT_STREQ(view.get_location_group_symbol(50).cname(), "IO96FS_WR");
+    EXPECT_EQ(U2B2_GENERIC::UTILS::get_blc_instance_path(50), blc::ufi(0, 0, 0, 0));
+    EXPECT_THROW(d.place_atom(51, "ufi_a_if", ""), std::out_of_range);
+}
+
 struct REFUSED_CASE {
     const char* what;
     tb_io96_params params;
@@ -412,6 +460,11 @@ TEST_F(TbIo96, ParametersItCannotBuildAreRefused)
         {"a bank name with a leading zero", {.bank_types = {{"pio_0_01", "tbio96fs_wr"}}}},
         {"a supply for a block that is no bank", {.vccio_voltages = {{"esram_0", 34}}}},
         {"too many rows", {.rows = 101}},
+        {"a UFI route in a block that is no bank", {.ufi_routes = {{.name = "u", .bank = "esram_0"}}}},
+        {"a UFI route named as a bank", {.ufi_routes = {{.name = "pio_0_1", .bank = "pio_0_0"}}}},
+        {"two UFI routes of one name", {.ufi_routes = {{.name = "u", .bank = "pio_0_0"}, {.name = "u", .bank = "pio_0_1"}}}},
+        {"a UFI route of no hops", {.ufi_routes = {{.name = "u", .bank = "pio_0_0", .hops = 0}}}},
+        {"a UFI route of 21 hops", {.ufi_routes = {{.name = "u", .bank = "pio_0_0", .hops = 21}}}},
     };
     for (const REFUSED_CASE& c : cases) {
         SCOPED_TRACE(c.what);

@@ -283,7 +283,7 @@ SPAN<uint32_t> PLACER::reach(uint32_t node, uint32_t avoided, bool forward)
 }
 
 // For the locations of a set: which of them (positions in the set) an end slot may land on from
-// each node.
+// each node, by node id.
 auto PLACER::node_index(SET set, uint32_t slot) -> const NODE_INDEX&
 {
     const uint64_t key = (uint64_t(set) << 32) | slot;
@@ -291,25 +291,20 @@ auto PLACER::node_index(SET set, uint32_t slot) -> const NODE_INDEX&
     if (it == m_node_index.end()) {
         NODE_INDEX index;
         const IDS& ids = m_sets[set];
+        index.first.assign(m_node.size() + 1, 0);
         for (uint32_t i = 0; i < ids.size(); ++i)
             for (const FPP_RR_NODE* n : ends(slot, ids[i]))
-                index.emplace_back(n->id(), i);
-        std::sort(index.begin(), index.end());
-        index.erase(std::unique(index.begin(), index.end()), index.end());
+                ++index.first[n->id() + 1];
+        for (size_t n = 1; n < index.first.size(); ++n)
+            index.first[n] += index.first[n - 1];
+        index.positions.resize(index.first.back());
+        std::vector<uint32_t> next(index.first.begin(), index.first.end() - 1);
+        for (uint32_t i = 0; i < ids.size(); ++i)
+            for (const FPP_RR_NODE* n : ends(slot, ids[i]))
+                index.positions[next[n->id()]++] = i;
         it = m_node_index.emplace(key, std::move(index)).first;
     }
     return it->second;
-}
-
-// The positions the index gives for a node.
-auto PLACER::positions(const NODE_INDEX& index, uint32_t node)
-    -> std::pair<NODE_INDEX::const_iterator, NODE_INDEX::const_iterator>
-{
-    const auto first = std::lower_bound(index.begin(), index.end(), std::make_pair(node, 0u));
-    auto last = first;
-    while (last != index.end() && last->first == node)
-        ++last;
-    return {first, last};
 }
 
 void PLACER::blame(CONFLICTS* conflicts, int unit) const

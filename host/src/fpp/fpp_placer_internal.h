@@ -439,7 +439,12 @@ private:
         USE* use = nullptr;
         UNIT_QUEUE::ORDER old_key{};
     };
-    using NODE_INDEX = std::vector<std::pair<uint32_t, uint32_t>>;   // (node id, position in a set), sorted
+    // The positions in a set of the locations an end may land on from each node: those of node n
+    // are positions[first[n]] up to positions[first[n + 1]].
+    struct NODE_INDEX {
+        std::vector<uint32_t> first;   // by node id, and one more
+        IDS positions;
+    };
 
     // ---- units -----------------------------------------------------------------------------
 
@@ -479,8 +484,10 @@ private:
 
     const NODE_INDEX& node_index(SET set, uint32_t slot);
 
-    static std::pair<NODE_INDEX::const_iterator, NODE_INDEX::const_iterator> positions(const NODE_INDEX& index,
-                                                                                       uint32_t node);
+    static SPAN<uint32_t> positions(const NODE_INDEX& index, uint32_t node)
+    {
+        return {&index.positions, index.first[node], index.first[node + 1] - index.first[node]};
+    }
 
     // ---- narrowing (fpp_placer_narrow.cpp) ------------------------------------------------------
 

@@ -347,10 +347,9 @@ std::pair<SET, SET> PLACER::narrow_link_sets(const LINK_INFO& info, SET sa, SET 
         bool any = false;
         for (const FPP_RR_NODE* d : ends(info.destination_slot, id))
             for (uint32_t n : reach(d->id(), info.avoided, false)) {
-                const auto [first, last] = positions(sources, n);
-                for (auto p = first; p != last; ++p) {
+                for (uint32_t i : positions(sources, n)) {
                     any = true;
-                    source_kept[p->second] = 1;
+                    source_kept[i] = 1;
                 }
             }
         if (any)

@@ -314,9 +314,8 @@ void PLACER::forward_check(uint32_t u)
             const NODE_INDEX& index = node_index(set, mine_is_source ? info.destination_slot : info.source_slot);
             for (const FPP_RR_NODE* n : ends(mine_is_source ? info.source_slot : info.destination_slot, at))
                 for (uint32_t r : reach(n->id(), info.avoided, mine_is_source)) {
-                    const auto [first, last] = positions(index, r);
-                    for (auto p = first; p != last; ++p)
-                        allowed.push_back(s[p->second]);
+                    for (uint32_t i : positions(index, r))
+                        allowed.push_back(s[i]);
                 }
             ids_sort_unique(allowed);
         } else {

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <test_support.h>
 
+#include "tb_translator_bench.h"
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -51,73 +53,15 @@ constexpr CGA_BOOL_DATA_ENUM k_offset_cal = CGA_BOOL_DATA_ENUM(650);
 
 const char* const k_bank = "x0/tbio96_core_inst/";
 
-// A TB device made current (one row of two banks, the eSRAM and CIOPIO blocks), its
-// configurations over a design's netlist, the chip and a translator.
-struct FIXTURE {
-    sim::tb_io96_device device;
-    sim::current_device_scope scope{device};
-    sim::compilation_framework_scope framework;
-    sim::netlist_builder design;
-    U2B2_NETLIST::CDB_NETLIST netlist{design.top()};
-    U2B2_CFG_DB db{&netlist};
-    DBCM_CHIP chip{&device.config_model()};
-    TRANSLATOR translator{GROUP::IO96FS_WR};
-
-    explicit FIXTURE(sim::tb_io96_params params = {.rows = 1, .banks_per_row = 2}) : device(std::move(params))
+// One row of two banks, the eSRAM and CIOPIO blocks.
+struct FIXTURE : TB_TRANSLATOR_BENCH {
+    explicit FIXTURE(sim::tb_io96_params params = {.rows = 1, .banks_per_row = 2})
+        : TB_TRANSLATOR_BENCH(std::move(params))
     {
-        device.register_facts();
-        for (const sim::tb_io96_instance& instance : device.instances()) {
-            const ZSYM type = ZSYM::use(1, instance.type);
-            auto* config = new U2B2_CONFIG(BCM_SYMBOL(type), type, &device.config_model());
-            config->create_hier_config(device.config_model().get_tree().get_branch(instance.node));
-            db.add_config(ZSYM::use(1, instance.name), config, false);
-        }
-    }
-    U2B2_CONFIG* config(const std::string& name = "pio_0_0") { return db.get_config(ZSYM::use(1, name)); }
-    CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& blc_path, const std::string& instance = "pio_0_0")
-    {
-        CDB_ATOM_NODE* a = design.add_atom(type, "a" + std::to_string(m_atoms++));
-        device.place_atom(a->get_id(), instance, blc_path);
-        config(instance)->add_atom(a->get_id());
-        return a;
-    }
-    void run(STEP step, const std::string& instance = "pio_0_0") { (translator.*step)(config(instance), &chip); }
-    // Every line of the chip, in the chip's order.
-    std::vector<std::string> all() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(chip.dump());
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-    // The chip's lines that set the attribute, in the chip's order.
-    std::vector<std::string> lines(const std::string& attribute) const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(chip.dump());
-        for (std::string line; std::getline(in, line);)
-            if (line.find(" " + attribute + "=") != std::string::npos)
-                out.push_back(line);
-        return out;
-    }
-
-private:
-    unsigned m_atoms = 0;
-};
-
-class TbIo96BankAttributesTest : public ::testing::Test {
-protected:
-    void SetUp() override { sim::journal().reset(); }
-    void TearDown() override
-    {
-        sim::configuration_reset();
-        sim::settings_clear();
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-        sim::journal().reset();
     }
 };
+
+using TbIo96BankAttributesTest = TB_TRANSLATOR_TEST;
 
 std::vector<std::string> pieces(const std::string& path)
 {

@@ -23,10 +23,11 @@
 #include <sim/journal.h>
 #include <sim/netlist_builder.h>
 #include <sim/settings.h>
-#include <sim/configuration_run.h>
 
 #include <gtest/gtest.h>
 #include <test_support.h>
+
+#include "tb_translator_bench.h"
 
 #include <algorithm>
 #include <set>
@@ -50,67 +51,16 @@ constexpr CGA_ENUM_DATA_ENUM k_phy_clk_sel = CGA_ENUM_DATA_ENUM(1470);
 const std::string k_p0 = "x0/tbio96core_intf_fs_inst/fifo_ptr_p0";
 const std::string k_p1 = "x0/tbio96core_intf_fs_inst/fifo_ptr_p1";
 
-// A TB device of two rows of four banks (so that "pio_1_3" is there) made current, its configurations over a design's netlist,
-// the chip and a translator.
-struct FIXTURE {
-    sim::tb_io96_device device;
-    sim::current_device_scope scope{device};
-    sim::compilation_framework_scope framework;
-    sim::netlist_builder design;
-    U2B2_NETLIST::CDB_NETLIST netlist{design.top()};
-    U2B2_CFG_DB db{&netlist};
-    DBCM_CHIP chip{&device.config_model()};
-    TRANSLATOR translator{GROUP::IO96FS_WR};
-
+// Two rows of four banks, so that "pio_1_3" is there.
+struct FIXTURE : TB_TRANSLATOR_BENCH {
     explicit FIXTURE(bool revb = false)
-        : device(sim::tb_io96_params{.traits = revb ? std::set<int>{sim::tb_trait_revision_b} : std::set<int>{},
-                                     .rows = 2,
-                                     .banks_per_row = 4})
+        : TB_TRANSLATOR_BENCH(sim::tb_io96_params{
+              .traits = revb ? std::set<int>{sim::tb_trait_revision_b} : std::set<int>{}, .rows = 2, .banks_per_row = 4})
     {
-        device.register_facts();
-        for (const sim::tb_io96_instance& instance : device.instances()) {
-            const ZSYM type = ZSYM::use(1, instance.type);
-            auto* config = new U2B2_CONFIG(BCM_SYMBOL(type), type, &device.config_model());
-            config->create_hier_config(device.config_model().get_tree().get_branch(instance.node));
-            db.add_config(ZSYM::use(1, instance.name), config, false);
-        }
-    }
-    U2B2_CONFIG* config(const std::string& name) { return db.get_config(ZSYM::use(1, name)); }
-    // An atom of the configuration, placed at the block-level path (unplaced when it is empty).
-    CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& blc_path, const std::string& instance)
-    {
-        CDB_ATOM_NODE* a = design.add_atom(type, "a" + std::to_string(m_atoms++));
-        if (!blc_path.empty())
-            device.place_atom(a->get_id(), instance, blc_path);
-        config(instance)->add_atom(a->get_id());
-        return a;
-    }
-    void run(STEP step, const std::string& instance) { (translator.*step)(config(instance), &chip); }
-    std::vector<std::string> all() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(chip.dump());
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-
-private:
-    unsigned m_atoms = 0;
-};
-
-class TbIo96MemoryInterfaceTest : public ::testing::Test {
-protected:
-    void SetUp() override { sim::journal().reset(); }
-    void TearDown() override
-    {
-        sim::configuration_reset();
-        sim::settings_clear();
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-        sim::journal().reset();
     }
 };
+
+using TbIo96MemoryInterfaceTest = TB_TRANSLATOR_TEST;
 
 // A tile controller (mode, or none at -1) and PHY clocks (tile, select value) of a bank.
 struct TILE_CTRL {

@@ -2,7 +2,8 @@
 // and the generators.
 //
 // A network's nodes are numbered in the order they are added; node 0 is the root (parent -1) and
-// every later node names an earlier one as its parent, becoming its last child. HIPI pairs
+// every later node names an earlier one as its parent, becoming its last child, or -1 for the root
+// of an embedded sub-network. HIPI pairs
 // (cdb/cdb_re_routing.h) join a node of the outer tree and the root of an embedded sub-network:
 // with in_id_map both find each other through the tree's id map; otherwise set_hipi_offset gives
 // the offset kept for an element kind.
@@ -23,8 +24,8 @@ class routed_network_builder {
 public:
     routed_network_builder() : m_network(std::make_shared<CDB_RE_ROUTING>()) {}
 
-    // The new node's id; a parent that is no node is refused (std::invalid_argument), and so is a
-    // second root.
+    // The new node's id; parent -1 makes a root (the network's, first, or an embedded
+    // sub-network's); a parent that is no node is refused (std::invalid_argument).
     int add_node(unsigned gid, int parent);
     void add_hipi_pair(int outer, int inner, bool in_id_map = true);
     void mark_hipi(int id);

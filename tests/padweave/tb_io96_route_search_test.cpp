@@ -12,7 +12,10 @@
 #include <u2b2/u2b2_config.h>
 #include <zsym/zsym.h>
 
+#include <sim/configuration_run.h>
 #include <sim/device.h>
+#include <sim/devices/tb_io96.h>
+#include <sim/netlist_builder.h>
 #include <sim/routed_network.h>
 
 #include <gtest/gtest.h>
@@ -602,6 +605,45 @@ TEST_F(TbIo96RouteSearchTest, EmbeddedSubNetworksAreCrossedAndAMissingIdIsAnInte
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         EXPECT_NE(std::string(e.what()).find("Key not found"), std::string::npos) << e.what();
     }
+}
+
+// The configuration run attaches each bank's routed network of the generator to the bank's
+// configuration, and the lookup answers through it.
+TEST_F(TbIo96RouteSearchTest, TheRunAttachesTheBanksRoutedNetwork)
+{
+    const sim::tb_io96_device device(sim::tb_io96_params{
+        .rows = 1,
+        .banks_per_row = 2,
+        .top_level_ports = {{"pio_0_1", "CORE_CLK[3]", true}, {"pio_0_1", "TO_CORE[0]", false},
+                            {"pio_0_1", "TO_CORE[1]", false}},
+        .routed_nets = {{"pio_0_1", "pio_0_1|CORE_CLK[3]", {"pio_0_1|TO_CORE[0]"}},
+                        {"pio_0_1", "pio_0_1|TO_CORE[0]", {"pio_0_1|TO_CORE[1]"}}},
+    });
+    const sim::current_device_scope scope(device);
+    device.register_facts();
+    sim::netlist_builder netlist;
+    const sim::configuration_result result =
+        sim::configuration_run(device.config_model(), *netlist.top(), DEV_FAMILY_ENUM(29), DEV_DEVICE_ENUM(341));
+    const U2B2_CONFIG* bank = result.configs->get_config(ZSYM::use(1, "pio_0_1"));
+    const U2B2_CONFIG* other = result.configs->get_config(ZSYM::use(1, "pio_0_0"));
+    ASSERT_NE(bank, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(bank->get_routed_network(), device.routed_networks.at("pio_0_1").get());
+    EXPECT_EQ(other->get_routed_network(), nullptr);
+    const unsigned clk = device.find_re("pio_0_1|CORE_CLK[3]")->gid;
+    const unsigned to0 = device.find_re("pio_0_1|TO_CORE[0]")->gid;
+    const unsigned to1 = device.find_re("pio_0_1|TO_CORE[1]")->gid;
+    // The first net's load climbs to its driver; the root of no RE is never reached.
+    EXPECT_EQ(l_get_single_top_blc_re_gid_from_cdb_re_network(to0, bank, true), clk);
+    EXPECT_EQ(l_get_single_top_blc_re_gid_from_cdb_re_network(clk, bank, false), to0);
+    EXPECT_EQ(l_get_single_top_blc_re_gid_from_cdb_re_network(to0, other, true), k_none);
+    // The cache holds the first node of a gid: to0 as the first net's load, which has no leaf
+    // below it but itself.
+    EXPECT_EQ(l_get_single_top_blc_re_gid_from_cdb_re_network(to0, bank, false), to0);
+    EXPECT_EQ(l_get_single_top_blc_re_gid_from_cdb_re_network(to1, bank, true), to0);
+    EXPECT_EQ(l_get_blc_port_name(clk), "core_clk[3]");
+    sim::configuration_reset();
+    sim::clear_device_facts();
 }
 
 // --- predicates ---

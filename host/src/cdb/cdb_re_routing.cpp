@@ -96,7 +96,7 @@ namespace sim {
 int routed_network_builder::add_node(unsigned gid, int parent)
 {
     CDB_RE_ROUTING& t = *m_network;
-    if (parent >= t.size() || (parent < 0 && t.size() != 0 && parent != -1))
+    if (parent >= t.size() || parent < -1)
         throw std::invalid_argument("routed network: parent " + std::to_string(parent) + " is no node");
     const int id = t.size();
     CDB_RE_ROUTING::NODE node;

@@ -20,6 +20,17 @@
 
 namespace sim {
 
+class device;
+
+// Route fixtures on a device under construction.
+// A pin with a block-level port text in a place block of its own at (x, y), of element kind
+// `element`, marked a top-level port when asked: the pin's RE. The block's implementation is one
+// made for such pins (an output pin of port kind 30503), shared by every call on the device.
+uint32_t add_text_pin(device& d, const std::string& text, bool top_level, DEV_ELEMENT_ENUM element = DEV_ELEMENT_IO96_RE,
+                      uint16_t x = 0, uint16_t y = 0);
+// from -> (hops - 1 new wires of the kind) -> to; hops >= 1.
+void add_path(device& d, uint32_t from, uint32_t to, unsigned hops, DEV_ELEMENT_ENUM element = DEV_ELEMENT_IO96_RE);
+
 class routed_network_builder {
 public:
     routed_network_builder() : m_network(std::make_shared<CDB_RE_ROUTING>()) {}

@@ -90,24 +90,11 @@ struct ROUTES {
     uint32_t pin(const std::string& text, bool top_level = true, DEV_ELEMENT_ENUM element = k_wire, uint16_t x = 0,
                  uint16_t y = 0)
     {
-        const uint32_t block = d.add_block({.element = DEV_ELEMENT_IO96, .x = x, .y = y, .implementation = pin_impl});
-        const uint32_t gid = d.add_port_re(block, sim::port_direction::output, k_port_out, 0, element);
-        d.set_blc_port(gid, text);
-        d.set_top_level_port(gid, top_level);
-        return gid;
+        return sim::add_text_pin(d, text, top_level, element, x, y);
     }
     uint32_t top(const std::string& text) { return pin(text); }
     // from -> (hops - 1 wires) -> to.
-    void path(uint32_t from, uint32_t to, unsigned hops)
-    {
-        uint32_t at = from;
-        for (unsigned i = 1; i < hops; ++i) {
-            const uint32_t next = wire();
-            d.connect(at, next);
-            at = next;
-        }
-        d.connect(at, to);
-    }
+    void path(uint32_t from, uint32_t to, unsigned hops) { sim::add_path(d, from, to, hops); }
     struct UFI {
         uint32_t block, in, out;
     };
@@ -449,6 +436,29 @@ TEST_F(TbIo96RouteSearchTest, TheNeighbourIteratorsReportAnUnhandledMode)
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         EXPECT_NE(std::string(e.what()).find("Unhandled mode"), std::string::npos) << e.what();
     }
+}
+
+// The element queries read kind and index in the routing library's mode; another mode is
+// "Unhandled", an inactive library "m_active.is_valid()".
+TEST_F(TbIo96RouteSearchTest, ElementQueriesFollowTheRoutingLibrarysMode)
+{
+    ROUTES r;
+    const uint32_t t = r.top("Port");
+    r.activate();
+    const auto error_of = [&]() {
+        try {
+            l_get_blc_port_name(t);
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    sim::set_route_graph_udm_form(true);
+    EXPECT_EQ(l_get_blc_port_name(t), "port");
+    sim::set_route_info_mode(3);
+    EXPECT_NE(error_of().find("Unhandled"), std::string::npos);
+    sim::deactivate_route_info();
+    EXPECT_NE(error_of().find("m_active.is_valid()"), std::string::npos);
 }
 
 // --- routed networks ---

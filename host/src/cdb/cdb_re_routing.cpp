@@ -93,6 +93,39 @@ CDB_RE_ROUTING::pre_order_id_iterator& CDB_RE_ROUTING::pre_order_id_iterator::op
 
 namespace sim {
 
+uint32_t add_text_pin(device& d, const std::string& text, bool top_level, DEV_ELEMENT_ENUM element, uint16_t x,
+                      uint16_t y)
+{
+    // One implementation per device for such pins, found again by its single port.
+    int impl = -1;
+    for (size_t i = 0; i < d.implementations().size(); ++i) {
+        const implementation& candidate = d.implementations()[i];
+        if (candidate.ports.size() == 1 && candidate.ports[0].direction == port_direction::output &&
+            candidate.ports[0].port_type == 30503 && candidate.ports[0].count == 1)
+            impl = static_cast<int>(i);
+    }
+    if (impl < 0)
+        impl = d.add_implementation({1, {{port_direction::output, 30503, 1}}});
+    const uint32_t block = d.add_block({.element = DEV_ELEMENT_IO96, .x = x, .y = y, .implementation = impl});
+    const uint32_t pin = d.add_port_re(block, port_direction::output, 30503, 0, element);
+    d.set_blc_port(pin, text);
+    d.set_top_level_port(pin, top_level);
+    return pin;
+}
+
+void add_path(device& d, uint32_t from, uint32_t to, unsigned hops, DEV_ELEMENT_ENUM element)
+{
+    if (hops == 0)
+        throw std::invalid_argument("a path of no hops");
+    uint32_t at = from;
+    for (unsigned i = 1; i < hops; ++i) {
+        const uint32_t next = d.add_wire(element);
+        d.connect(at, next);
+        at = next;
+    }
+    d.connect(at, to);
+}
+
 int routed_network_builder::add_node(unsigned gid, int parent)
 {
     CDB_RE_ROUTING& t = *m_network;

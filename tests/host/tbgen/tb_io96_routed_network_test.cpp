@@ -6,10 +6,12 @@
 #include <dygr/dygr_route_info.h>
 #include <u2b2/u2b2_re_to_tree_id_cache.h>
 
+#include "sim/devices/device_file.h"
 #include "sim/devices/tb_io96.h"
 #include "sim/routed_network.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <string>
@@ -123,6 +125,47 @@ TEST(TbIo96RoutedNetworks, WhatCannotBeBuiltIsRefused)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW(sim::tb_io96_device{c.params}, std::invalid_argument);
+    }
+}
+
+// The device file's "top_level_ports" and "routed_nets": their fields, the default direction, and
+// a wrong field naming itself.
+TEST(TbIo96RoutedNetworks, ADeviceFileGivesItsPortsAndNets)
+{
+    std::string error;
+    const auto device = sim::make_device(nlohmann::ordered_json::parse(R"({"generator": "tb_io96", "rows": 1,
+        "banks_per_row": 1, "top_level_ports": [{"bank": "pio_0_0", "name": "A"},
+        {"bank": "pio_0_0", "name": "B", "from_core": false}],
+        "routed_nets": [{"bank": "pio_0_0", "driver": "pio_0_0|A", "loads": ["pio_0_0|B"]}]})"),
+                                         &error);
+    ASSERT_NE(device, nullptr) << error;
+    const auto* tb = dynamic_cast<const sim::tb_io96_device*>(device.get());
+    ASSERT_NE(tb, nullptr);
+    ASSERT_EQ(tb->params().top_level_ports.size(), 2u);
+    EXPECT_TRUE(tb->params().top_level_ports[0].from_core);
+    EXPECT_FALSE(tb->params().top_level_ports[1].from_core);
+    ASSERT_EQ(tb->params().routed_nets.size(), 1u);
+    EXPECT_EQ(tb->params().routed_nets[0].loads, std::vector<std::string>{"pio_0_0|B"});
+    EXPECT_EQ(tb->routed_networks.at("pio_0_0")->size(), 3);
+
+    struct ROW {
+        const char* json;
+        const char* error;
+    };
+    const ROW rows[] = {
+        {R"({"generator": "tb_io96", "top_level_ports": {}})", "/device/top_level_ports: expected an array of top-level ports"},
+        {R"({"generator": "tb_io96", "top_level_ports": [{"bank": "pio_0_0", "name": "A", "from_core": 1}]})",
+         "/device/top_level_ports/0/from_core: expected true or false"},
+        {R"({"generator": "tb_io96", "top_level_ports": [{"bank": "pio_0_0", "nam": "A"}]})",
+         "/device/top_level_ports/0/nam: unknown key for a top-level port"},
+        {R"({"generator": "tb_io96", "routed_nets": [{"bank": "pio_0_0", "driver": "x", "loads": "y"}]})",
+         "/device/routed_nets/0/loads: expected an array of routing element names"},
+        {R"({"generator": "tb_io96", "routed_nets": [{"bank": "pio_0_0", "driver": "x"}]})",
+         "/device: TB IO96 device: a routed net driven by \"x\", which is no routing element"},
+    };
+    for (const ROW& row : rows) {
+        EXPECT_EQ(sim::make_device(nlohmann::ordered_json::parse(row.json), &error), nullptr) << row.json;
+        EXPECT_EQ(error, row.error);
     }
 }
 

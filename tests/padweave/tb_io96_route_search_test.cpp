@@ -301,6 +301,11 @@ TEST_F(TbIo96RouteSearchTest, AUfiPassThroughPairIsCrossedInBothDirections)
         EXPECT_EQ(fanout_single(out_start), fabric_out);
         EXPECT_EQ(fanin_all(in_start), std::vector<unsigned>{fabric_in});
         EXPECT_EQ(fanout_all(out_start), std::vector<unsigned>{fabric_out});
+        // The partner is never queued: marked top-level, it is still not the answer.
+        r.d.set_top_level_port(u.out);
+        EXPECT_EQ(fanout_single(core_b), fabric_out);
+        EXPECT_EQ(fanout_all(core_b), std::vector<unsigned>{fabric_out});
+        r.d.set_top_level_port(u.out, false);
         // The partner itself is not tested: a predicate search for UFI outputs from the input side
         // crosses to the output and looks at its fan-outs, never at the output.
         EXPECT_EQ(l_get_siso_top_level_port_gid_with_predicate(u.in, &DYGR_ROUTE_INFO::begin_fanout_gids,

@@ -31,6 +31,10 @@
 class DYGR_ROUTE_INFO;
 namespace sim { class routed_network_builder; }
 
+// How a network's navigation treats HIPI nodes: it always passes through them (the only mode this
+// host has).
+enum CDB_RE_ROUTING_NAVIGATION : int { CDB_RE_ROUTING_HIPI_SKIP = 1 };
+
 class CDB_RE_ROUTING {
 public:
     // The view predicate: an edge lies in the view when it lies in the view's top-level graph.

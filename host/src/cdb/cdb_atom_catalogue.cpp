@@ -99,7 +99,7 @@ constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2
 // Registers: a flip-flop's data, clock, enable and clears; an input DDIO register's two data
 // outputs; an output DDIO register's two data inputs, its cascade inputs and its data output.
 constexpr IN k_ff_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
-                          {DB_IPORT_REG_SCLR, 1},    {DB_IPORT_REG_ACLR, 1}};
+                          {DB_IPORT_REG_ACLR, 1},    {DB_IPORT_REG_SCLR, 1}};
 constexpr OUT k_ff_out[] = {{DB_OPORT_REG_OUT, 1}};
 constexpr IN k_ddio_in_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
                                {DB_IPORT_DDIO_DATA_HI, 1}, {DB_IPORT_DDIO_DATA_LO, 1}};
@@ -131,8 +131,8 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(REFCLK_INPUT, REFCLK_INPUT, REFCLK_INPUT, k_refclk_in, k_refclk_out),
     ROW(SOLVANY_IOPLL, IOPLL, IOPLL, k_fixed_pll_in, k_fixed_pll_out),
     ROW(ORDANE_PH2_IOPLL, IOPLL, IOPLL, k_ph2_pll_in, k_ph2_pll_out),
-    ROW(ORDANE_BYTE, NONE, ORDANE_BYTE, k_byte_in, k_no_out),
-    ROW(ORDANE_BYTE_CONTROL, NONE, ORDANE_BYTE_CONTROL, k_byte_control_in, k_byte_control_out),
+    ROW(ORDANE_BYTE, NONE, BYTE, k_byte_in, k_no_out),
+    ROW(ORDANE_BYTE_CONTROL, NONE, BYTE_CONTROL, k_byte_control_in, k_byte_control_out),
     ROW(REFTREE_BAL, NONE, REFTREE_BAL, k_reftree_in, k_reftree_out),
     ROW(BLACKBOX, BLACKBOX, BLACKBOX, k_no_in, k_no_out),
     ROW(GENERIC, NONE, GENERIC, k_no_in, k_no_out),
@@ -177,6 +177,26 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(DDIO_OUT, DDIO_OUT, DDIO_OUT, k_ddio_out_in, k_ddio_out_out),
     ROW(TERMINATION, TERMINATION, TERMINATION, k_termination_in, k_termination_out),
     ROW(CLK_BURST, CLK_BURST, CLK_BURST, k_clk_burst_in, k_clk_out),
+    // The further blocks of an IO96B bank: terminals are added as a design needs them.
+    ROW(ORDANE_CLKGEN, NONE, CLKGEN, k_no_in, k_no_out),
+    ROW(ORDANE_COMPENSATION_BLOCK, NONE, COMPENSATION_BLOCK, k_no_in, k_no_out),
+    ROW(ORDANE_DDIO_OE, NONE, DDIO_OE, k_no_in, k_no_out),
+    ROW(ORDANE_GPIO_DFM, NONE, GPIO_DFM, k_no_in, k_no_out),
+    ROW(ORDANE_GPIO_JTAG, NONE, GPIO_JTAG, k_no_in, k_no_out),
+    ROW(ORDANE_HMC, NONE, HMC, k_no_in, k_no_out),
+    ROW(ORDANE_HMC_C2P_FABRIC_ADAPTOR, NONE, HMC_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_HMC_P2C_FABRIC_ADAPTOR, NONE, HMC_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_INPUT_DELAY_CHAIN, NONE, INPUT_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_LANE_C2P_FABRIC_ADAPTOR, NONE, LANE_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_LANE_P2C_FABRIC_ADAPTOR, NONE, LANE_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_LVDS_RX, NONE, LVDS_RX, k_no_in, k_no_out),
+    ROW(ORDANE_NOC_FABRIC_ADAPTOR, NONE, NOC_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_OE_DELAY_CHAIN, NONE, OE_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_OUT_DELAY_CHAIN, NONE, OUT_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_PHY_ADAPTOR, NONE, PHY_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_SEQ, NONE, SEQ, k_no_in, k_no_out),
+    ROW(ORDANE_SSM_C2P_FABRIC_ADAPTOR, NONE, SSM_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_SSM_P2C_FABRIC_ADAPTOR, NONE, SSM_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
 };
 
 #undef MODAL_ROW

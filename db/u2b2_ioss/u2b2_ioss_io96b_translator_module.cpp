@@ -111,11 +111,8 @@ std::string l_join(const PATH_PIECES& pieces)
     return text;
 }
 
-std::string l_config_name(const U2B2_CONFIG* config)
-{
-    const DBCM_DEVICE* device = config->get_device();
-    return device != nullptr ? device->get_block_name(config->get_bcm_block_id()) : std::string(config->get_symbol().cname());
-}
+// The configuration's name for a report: its block's instance symbol.
+std::string l_config_name(const U2B2_CONFIG* config) { return config->get_symbol().cname(); }
 
 // ---- Path setters ----
 //

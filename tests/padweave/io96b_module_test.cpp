@@ -1,6 +1,8 @@
 // The IO96B bank module: its registrar, its configuration creator (serial data, configurations,
 // walkers), the translator's six gated steps, the bank's IP-level attributes, the I/O flip-flop
 // registers and the PHY blocks that used buffers keep powered.
+#include "io96b_bench.h"
+
 #include <u2b2_ioss_io96b_config_creator_module.h>
 #include <u2b2_ioss_io96b_registrar.h>
 #include <u2b2_ioss_io96b_translator_module.h>
@@ -38,76 +40,6 @@
 #include <vector>
 
 namespace {
-
-using BLC = sim::io96b_blc::register_kind;
-
-// An IO96B device made current, a module "io96" of a creator and a translator, one configuration
-// per bank over a design's netlist, and the chip.
-struct IO96B_BENCH {
-    sim::io96b_device device;
-    sim::current_device_scope scope{device};
-    sim::compilation_framework_scope framework;
-    sim::netlist_builder design;
-    U2B2_NETLIST::CDB_NETLIST netlist{design.top()};
-    U2B2_CFG_DB db{&netlist};
-    DBCM_CHIP chip{&device.config_model()};
-    std::unique_ptr<U2B2_MODULE> module;
-    U2B2_IO96B_CONFIG_CREATOR_MODULE* creator = nullptr;
-    U2B2_IO96B_TRANSLATOR_MODULE* translator = nullptr;
-
-    explicit IO96B_BENCH(sim::io96b_params params = {.speed = 6, .vccio_voltages = {{"io96b_0", 27}}})
-        : device(std::move(params))
-    {
-        device.register_facts();
-        DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
-        if (!die->is_part_loaded(DEV_DIE_PART_ROUTE))
-            die->load_part(DEV_DIE_PART_ROUTE, "");
-        creator = new U2B2_IO96B_CONFIG_CREATOR_MODULE();
-        translator = new U2B2_IO96B_TRANSLATOR_MODULE();
-        module.reset(U2B2_MODULE::create(ZSYM::use(1, "io96"), creator, translator));
-        for (const sim::io96b_bank& bank : device.banks())
-            creator->create_configs(&device.config_model(), bank.node, &db);
-    }
-    U2B2_CONFIG* config(const std::string& bank = "io96b_0") { return db.get_config(ZSYM::use(1, bank)); }
-    CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& blc, const std::string& bank = "io96b_0")
-    {
-        CDB_ATOM_NODE* a = design.add_atom(type, "a" + std::to_string(m_atoms++));
-        device.place_atom(a->get_id(), bank, blc);
-        config(bank)->add_atom(a->get_id());
-        return a;
-    }
-    CDB_ATOM_NODE* driver() { return design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "d" + std::to_string(m_atoms++)); }
-    bool translate(const std::string& bank = "io96b_0") { return translator->translate(config(bank), &chip); }
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(chip.dump());
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-    // The chip's lines of one block (its own attributes, not those of blocks below it).
-    std::vector<std::string> lines_of(const std::string& block) const
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : lines())
-            if (line.rfind(block + " ", 0) == 0)
-                out.push_back(line);
-        return out;
-    }
-
-private:
-    unsigned m_atoms = 0;
-};
-
-// Only these step keys on; every other step key off.
-void only_steps(const std::set<std::string>& on)
-{
-    for (const char* key : {"u2b2_ioss_gh_io96_translate_atoms", "u2b2_ioss_gh_io96_powerdown",
-                            "u2b2_ioss_gh_io96_translate_ip_root", "u2b2_ioss_gh_io96_translate_muxes",
-                            "u2b2_ioss_gh_io96_translate_compblk", "u2b2_ioss_gh_io96_run_constra"})
-        sim::settings_set(key, on.count(key) != 0 ? "on" : "off");
-}
 
 std::string internal_error_text(const std::function<void()>& f)
 {
@@ -566,6 +498,34 @@ TEST_F(Io96bModuleTest, IpLevelValuesComeFromTheDeviceAndABankWithoutOneIsLeftAl
         EXPECT_EQ(bench.lines_of("io96b_0"), c.expected);
         sim::configuration_reset();
     }
+}
+
+TEST_F(Io96bModuleTest, AnAttributeTheBankAlreadyHasIsTheDebugTextAtLevelTwoAndNothingElse)
+{
+    IO96B_BENCH bench;
+    only_steps({"u2b2_ioss_gh_io96_translate_ip_root"});
+    bench.atom(CDB_ATOM_IO_IBUF_ENUM, sim::io96b_blc::buffer(0, 0, 0));
+    using S = ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+    const DBCM_INSTANCE ip = bench.chip.get_instance(bench.config()->get_bcm_block_id());
+    ip.set_symbol(S(ZSYM::use(1, "x0_vccnr")), S(ZSYM::use(1, "X0_VCCNR_1P3")));
+    bench.translate();   // level 2 not shown: formatted for nobody
+    EXPECT_TRUE(sim::journal().debug.empty());
+    sim::initialize_messages();
+    sim::debug_enable("U2B2_IOSS", 2);
+    bench.translate();
+    sim::debug_disable_all();
+    std::vector<std::string> texts;
+    for (const sim::debug_line& line : sim::journal().debug)
+        if (line.tag == "U2B2_IOSS" && line.level == 2)
+            texts.push_back(line.text);
+    // The second run finds the five set by the first (and the supply set beforehand) in place.
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "IP level attribute X0_FAMILY is not set to X0_FAMILY_GH due to attribute not in device",
+                         "IP level attribute X0_SPEEDGRADE is not set to X0_SPEEDGRADE_DASH2 due to attribute not in device",
+                         "IP level attribute X0_IS_FLIPPED is not set to X0_IS_FLIPPED_UNFLIPPED due to attribute not in device",
+                         "IP level attribute x0_vccnl is not set to X0_VCCNL_1P05 due to attribute not in device",
+                         "IP level attribute x0_vccnr is not set to X0_VCCNR_1P05 due to attribute not in device"}));
+    EXPECT_EQ(bench.lines_of("io96b_0").back(), "io96b_0 x0_vccnr=X0_VCCNR_1P3");
 }
 
 // ---- Step 1: I/O flip-flop registers ----

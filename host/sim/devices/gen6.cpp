@@ -199,10 +199,15 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                                  .instance_name = "XIOTILE"});
             sb.refclk = add_block({.element = DEV_ELEMENT_REFCLK, .name = "REFCLK_" + xy, .parent = sb.site, .x = x,
                                    .y = y, .z = z++, .instance_name = "XREFCLK", .implementation = refclk_impl});
-            add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0, gen6_pll_port_re_element);
-            add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0, gen6_pll_port_re_element);
-            add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_UP_IN, 0, gen6_pll_port_re_element);
-            add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0, gen6_pll_port_re_element);
+            if (p.refclk_chain_res) {
+                add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0,
+                            gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0,
+                            gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_UP_IN, 0, gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0,
+                            gen6_pll_port_re_element);
+            }
             const bool disabled = std::any_of(p.disabled_plls.begin(), p.disabled_plls.end(),
                                               [&](const gen6_site_ref& d) { return d.column == c && d.site == s; });
             const std::string pll_name = "IOPLL_" + xy;

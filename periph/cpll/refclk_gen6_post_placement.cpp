@@ -24,6 +24,7 @@
 #include <fpp/fpp_region.h>
 #include <gen/gen_profile_bins.h>
 #include "msg_vdebug.h"
+#include <pcc/pcc_export.h>
 #include <pcc/pcc_translator.h>
 #include <pcc/pflow_location_constraints.h>
 
@@ -231,7 +232,10 @@ bool REFCLK_INPUT_GEN6::all_emif_wiredeck_plls_duplicated() const
     for (const FPP_CELL* cell : m_fpp_design->cells()) {
         if (cell->type() != tile_ctrl)
             continue;
-        const CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+        // A tile controller merged away after placement leaves a cell of no atom: nothing to ask.
+        const CDB_ATOM_NODE* atom = PCC::atom_from_cell(cell);
+        if (atom == nullptr)
+            continue;
         bool duplicated = false;
         cga_current_interface()->get_bool_data(atom, CGA_BOOL_EMIF_PLLS_DUPLICATED, &duplicated);
         if (!duplicated)

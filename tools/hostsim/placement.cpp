@@ -305,6 +305,29 @@ void l_print_refclk(const FPP_DEVICE& device)
         std::printf("    skipped (a 3V lane): %s\n", lanes.c_str());
 }
 
+// The reference-clock networks the module built after placement (its level-2 debug text): each
+// with its kind, first and last tile, driver tile and pin, direction and atoms at their sites; and
+// why none was built, when it says so.
+void l_print_refclk_networks()
+{
+    const std::string network_prefix = "REFCLK_INPUT_GEN6: network ";
+    const std::string not_built_prefix = "REFCLK_INPUT_GEN6: networks not built: ";
+    std::vector<std::string> networks, not_built;
+    for (const sim::debug_line& line : sim::journal().debug) {
+        if (line.tag != "CPLL")
+            continue;
+        if (line.text.starts_with(network_prefix))
+            networks.push_back(line.text.substr(network_prefix.size()));
+        else if (line.text.starts_with(not_built_prefix))
+            not_built.push_back(line.text.substr(not_built_prefix.size()));
+    }
+    std::printf("Reference-clock networks: %zu\n", networks.size());
+    for (const std::string& n : networks)
+        std::printf("    %s\n", n.c_str());
+    for (const std::string& why : not_built)
+        std::printf("    not built: %s\n", why.c_str());
+}
+
 // The reference trees: the nodes marked where buffers meet, each tree's central node, the chains
 // of trees, the routes of the reference-clock links, the tree atoms and the second design pass.
 void l_print_reference_trees(const FPP_DEVICE& device, const FPP_DESIGN& design, CDB_ATOM_NETLIST& netlist,
@@ -612,6 +635,10 @@ bool run_placement(void* clockseat, const sim::loaded_design& design, const sim:
             std::find(result.not_required.begin(), result.not_required.end(), "REFCLK_INPUT_GEN6") ==
                 result.not_required.end())
             l_print_refclk_design(*result.design);
+        if (result.design && refclk && result.placed &&
+            std::find(result.not_required.begin(), result.not_required.end(), "REFCLK_INPUT_GEN6") ==
+                result.not_required.end())
+            l_print_refclk_networks();
         if (result.design && logical)
             l_print_links_and_requirements(*result.design);
         if (result.design && gen9)

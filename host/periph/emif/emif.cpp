@@ -4,6 +4,8 @@
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_atom_node.h>
 #include <cut/cut_atom_util.h>
+#include <cga/cga_interface.h>
+#include <fpp/fpp_design_sys.h>
 #include <dygr/dygr_place_block_hierarchy_info.h>
 #include <dygr/dygr_place_info.h>
 #include <fpp/fpp_resource.h>
@@ -57,6 +59,20 @@ public:
 
     bool create_device() override;
     bool create_design() override;
+
+    // After placement the interface's PLLs count as duplicated: every tile-controller cell's atom
+    // gets field 967. The setting "emif_stand_in_keep_plls_unduplicated" leaves it unset (a
+    // memory interface whose PLLs are not duplicated yet).
+    bool post_process_legal_placement() override
+    {
+        if (cfg_is_on("emif_stand_in_keep_plls_unduplicated", false) || m_fpp_design == nullptr)
+            return true;
+        for (const FPP_CELL* cell : m_fpp_design->cells())
+            if (cell->type() == m_tile_ctrl)
+                if (const CDB_ATOM_NODE* atom = PCC::atom_from_cell(cell); atom != nullptr)
+                    cga_current_interface()->set_bool_data(atom, CGA_BOOL_EMIF_PLLS_DUPLICATED, true);
+        return true;
+    }
 
 private:
     // The node of a port of a location, made when it has none.

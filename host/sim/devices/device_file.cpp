@@ -138,6 +138,10 @@ gen6_params l_gen6_layout(const nlohmann::ordered_json& d, const char* generator
                 p.site_kinds.push_back(static_cast<DEV_ELEMENT_ENUM>(l_int(v[i], key + "/" + std::to_string(i))));
         } else if (key == "first_pad_number") {
             p.first_pad_number = static_cast<unsigned>(l_int(v, key));
+        } else if (key == "refclk_chain_res") {
+            if (!v.is_boolean())
+                l_fail(key, "expected true or false");
+            p.refclk_chain_res = v.get<bool>();
         } else {
             l_fail(key, std::string("unknown key for generator \"") + generator + "\"");
         }

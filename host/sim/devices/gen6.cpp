@@ -179,6 +179,13 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
                                               {port_direction::input, DB_IPORT_ZDB_FBCLK_IN, 1},
                                               {port_direction::output, DB_OPORT_IOPLL_EXTCLK, 2}}});
     const gen6_pin_implementations pin_impls = gen6_add_pin_implementations(*this);
+    // The chain ports of a reference-clock block: line 0 of each has a named routing element,
+    // which the reference-clock module hands on as the path of a link between neighbours.
+    const int refclk_impl = add_implementation({DEV_PHYS_IMPL_DEFAULT,
+                                                {{port_direction::output, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 4},
+                                                 {port_direction::output, DB_OPORT_REFCLK_CHAIN_UP_OUT, 4},
+                                                 {port_direction::input, DB_IPORT_REFCLK_CHAIN_UP_IN, 4},
+                                                 {port_direction::input, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 4}}});
 
     for (unsigned c = 0; c < p.columns; ++c)
         for (unsigned s = 0; s < p.sites_per_column; ++s) {
@@ -191,7 +198,16 @@ gen6_device::gen6_device(const gen6_params& params) : m_params(params)
             sb.site = add_block({.element = site_kind, .name = "IO_TILE_" + xy, .x = x, .y = y, .z = z++,
                                  .instance_name = "XIOTILE"});
             sb.refclk = add_block({.element = DEV_ELEMENT_REFCLK, .name = "REFCLK_" + xy, .parent = sb.site, .x = x,
-                                   .y = y, .z = z++, .instance_name = "XREFCLK"});
+                                   .y = y, .z = z++, .instance_name = "XREFCLK", .implementation = refclk_impl});
+            if (p.refclk_chain_res) {
+                add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_DOWN_OUT, 0,
+                            gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::output, DB_OPORT_REFCLK_CHAIN_UP_OUT, 0,
+                            gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_UP_IN, 0, gen6_pll_port_re_element);
+                add_port_re(sb.refclk, port_direction::input, DB_IPORT_REFCLK_CHAIN_DOWN_IN, 0,
+                            gen6_pll_port_re_element);
+            }
             const bool disabled = std::any_of(p.disabled_plls.begin(), p.disabled_plls.end(),
                                               [&](const gen6_site_ref& d) { return d.column == c && d.site == s; });
             const std::string pll_name = "IOPLL_" + xy;

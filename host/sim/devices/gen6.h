@@ -144,6 +144,10 @@ struct gen6_params {
     std::vector<DEV_ELEMENT_ENUM> site_kinds{};
     // The number of a site's first pad: pad n of a site is "P<first_pad_number + n>X<x>Y<y>".
     unsigned first_pad_number = 0;
+    // Each reference-clock block gets named routing elements for line 0 of its chain ports
+    // (outputs 14942 and 14953, inputs 14346 and 14331): "<block>|<port kind>[0]". Off by default,
+    // since the chain outputs then also appear as port nodes of the block's placer location.
+    bool refclk_chain_res = false;
     // Lanes of 3 V pins, by block name ("IO_LANE_X1_Y6_L2").
     std::vector<std::string> lanes_3v{};
 

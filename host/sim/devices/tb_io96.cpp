@@ -586,10 +586,44 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         }
     }
 
+    // The PLL sites and the tile blocks that hold them.
+    if (!p.pll_sites.empty()) {
+        std::map<int, int> implementations;   // by base kind
+        std::map<std::string, uint32_t> tiles;
+        for (const tb_pll_site& site : p.pll_sites) {
+            const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+                return i.kind == tb_io96_kind::bank && i.name == site.bank;
+            });
+            if (bank == m_instances.end())
+                l_refuse("a PLL site \"" + site.name + "\" in \"" + site.bank + "\", which is no bank of the device");
+            if (site.name.empty() || find_block(site.name) != nullptr || m_ufi_blocks.count(site.name) != 0)
+                l_refuse("a PLL site named \"" + site.name + "\", which is empty or names a block already");
+            const std::string tile_instance = site.top ? "TBIO48TILE_TOP" : "TBIO48TILE_BOT";
+            const std::string tile_name = site.bank + "|" + tile_instance;
+            auto tile = tiles.find(tile_name);
+            if (tile == tiles.end()) {
+                tile = tiles.emplace(tile_name, add_block({.element = DEV_ELEMENT_IO48_TILE, .name = tile_name,
+                                                           .parent = bank->gid, .x = bank->x, .y = bank->y,
+                                                           .instance_name = tile_instance}))
+                           .first;
+                ++m_tile_blocks;
+            }
+            auto impl = implementations.find(site.implementation);
+            if (impl == implementations.end())
+                impl = implementations.emplace(site.implementation, add_implementation({site.implementation, {}})).first;
+            const uint32_t gid = add_block({.element = DEV_ELEMENT_IOPLL, .name = site.name, .parent = tile->second,
+                                            .x = bank->x, .y = bank->y, .instance_name = "XIOPLL",
+                                            .implementation = impl->second});
+            m_ufi_blocks[site.name] = {bank->group, gid};
+        }
+    }
+
     std::string why;
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);
 }
+
+size_t tb_io96_device::tile_blocks() const { return m_tile_blocks; }
 
 const tb_io96_instance& tb_io96_device::instance(const std::string& name) const
 {
@@ -696,7 +730,8 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     size_t route_elements = 0;
     for (const tb_ufi_route& r : p.ufi_routes)
         route_elements += r.hops + 1;
-    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() || tree.get_children(tree.get_root()).size() != instances.size())
+    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() ||
+        tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
@@ -708,6 +743,13 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
         if (b == nullptr || b->element != element || b->name != inst.name || b->x != inst.x || b->y != inst.y ||
             b->parent != no_gid)
             return fail(inst.name + ": its place block is not the instance's");
+        for (uint32_t child : b->children) {
+            const block* tile = d.find_block(child);
+            if (tile == nullptr || tile->element != DEV_ELEMENT_IO48_TILE ||
+                (tile->instance_name != "TBIO48TILE_TOP" && tile->instance_name != "TBIO48TILE_BOT") ||
+                tile->name != inst.name + "|" + tile->instance_name)
+                return fail(inst.name + ": a child block is no tile of the bank");
+        }
         const block* by_name = d.find_block(inst.name);
         if (by_name == nullptr || by_name->gid != inst.gid)
             return fail(inst.name + ": the block name does not find the block");
@@ -765,6 +807,14 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
         for (int id = first + 1; id < end; ++id)
             if (!round_trip(id))
                 return fail("the path of node " + std::to_string(id) + " does not find it");
+    }
+    for (const tb_pll_site& site : p.pll_sites) {
+        const block* b = d.find_block(site.name);
+        const block* tile = b != nullptr ? d.find_block(b->parent) : nullptr;
+        if (b == nullptr || b->element != DEV_ELEMENT_IOPLL || tile == nullptr ||
+            tile->name != site.bank + (site.top ? "|TBIO48TILE_TOP" : "|TBIO48TILE_BOT") || b->implementation < 0 ||
+            d.implementations()[size_t(b->implementation)].base != site.implementation)
+            return fail(site.name + ": the PLL site is not in its tile or has another implementation");
     }
     return true;
 }

@@ -87,6 +87,18 @@ struct tb_ufi_route {
     unsigned hops = 3;  // 1 .. 20
 };
 
+// An I/O PLL site of its own place block (element DEV_ELEMENT_IOPLL, named name) below a tile block
+// of the bank bank: element 1393 (DEV_ELEMENT_IO48_TILE), named "<bank>|TBIO48TILE_TOP" or
+// "<bank>|TBIO48TILE_BOT" with that sub-block instance name, made with the first site that needs it
+// and a child of the bank's block. implementation is the base kind of the site's physical
+// implementation: 600 a tile PLL, 601 a fabric PLL. An atom placed at name sits on the site.
+struct tb_pll_site {
+    std::string name;
+    std::string bank;
+    bool top = false;
+    int implementation = 600;
+};
+
 struct tb_io96_params {
     int family = 29;                         // 29 or 28; the base family is 29 either way
     int device = 341;                        // DEV_DEVICE_ENUM
@@ -104,6 +116,7 @@ struct tb_io96_params {
     // Banks whose PHY-clock route zips into the bank on their left (so not B = 0 of a row).
     std::set<std::string> zippers{};
     std::vector<tb_ufi_route> ufi_routes{};
+    std::vector<tb_pll_site> pll_sites{};
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -146,18 +159,22 @@ public:
     // (same family and traits), which the TB utilities test in its place. set_current_device
     // enters only the device's own.
     void register_facts() const;
+    // How many tile blocks the PLL sites made.
+    size_t tile_blocks() const;
 
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
-    // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes): its bank's
-    // group, that block as location. std::out_of_range for any other name.
+    // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes) or a PLL site
+    // (tb_io96_params::pll_sites): its bank's group, that block as location. std::out_of_range for
+    // any other name.
     void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
 
 private:
     tb_io96_params m_params;
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
-    std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block)
+    std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block), PLL sites too
+    size_t m_tile_blocks = 0;
 };
 
 // The integrity check: check_device passes; every instance has its place block (element, name,

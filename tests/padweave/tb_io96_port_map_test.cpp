@@ -53,7 +53,7 @@ TEST(TbIo96PortMapPredicates, TheNodePredicateLeavesSevenKindsToTheGenericStep)
         {CDB_ATOM_IOSSM_ENUM, false},        {CDB_ATOM_TAMBERLIN_IOPLL_ENUM, false}, {CDB_ATOM_UFI_ENUM, false},
         {CDB_ATOM_IO48_PHYCLK_ENUM, false},  {CDB_ATOM_CPA_ENUM, false},             {CDB_ATOM_IO_SERDES_DPA_ENUM, false},
         {CDB_ATOM_TERMINATION_ENUM, false},  {CDB_ATOM_IO_PAD_ENUM, true},           {CDB_ATOM_TILE_CTRL_ENUM, true},
-        {CDB_ATOM_IO_12_LANE_ENUM, true},    {CDB_ATOM_IO_INPUT_FF_ENUM, true},      {CDB_ATOM_LOGICAL_PLL_ENUM, true},
+        {CDB_ATOM_IO_12_LANE_ENUM, true},    {CDB_ATOM_IO_INPUT_FF_ENUM, true},      {CDB_ATOM_SOLVANY_LOGICAL_PLL_ENUM, true},
         {CDB_ATOM_REFCLK_INPUT_ENUM, true},  {CDB_ATOM_ESRAM_ENUM, true},
     };
     sim::netlist_builder n;
@@ -72,15 +72,22 @@ struct TERM_CASE {
     bool tie_off = true;
 };
 
+// A name not used before in the test's netlist.
+std::string u(const char* base)
+{
+    static unsigned n = 0;
+    return base + std::to_string(n++);
+}
+
 CDB_ATOM_NODE* l_pll(TB_TRANSLATOR_BENCH& b, const char* site)
 {
-    CDB_ATOM_NODE* pll = b.design.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "pll");
+    CDB_ATOM_NODE* pll = b.design.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, u("pll"));
     if (site != nullptr)
         b.device.place_atom(pll->get_id(), site, "");
     return pll;
 }
 
-CDB_ATOM_NODE* l_core(TB_TRANSLATOR_BENCH& b) { return b.design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core"); }
+CDB_ATOM_NODE* l_core(TB_TRANSLATOR_BENCH& b) { return b.design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, u("core")); }
 
 // The input port of the atom driven by a core cell; tied instead when tie is set.
 CDB_ATOM_ITERM* l_driven(TB_TRANSLATOR_BENCH& b, CDB_ATOM_NODE* atom, unsigned port)
@@ -115,19 +122,19 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
         {"PLL 14850 connected", [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 14850)); }, true, false, false},
         {"PLL 14856 is none of them", [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 14856)); }, false, false, false},
         {"termination 15170",
-         [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_TERMINATION_ENUM, "oct"), 15170)); }, true, false, false},
-        {"IOSSM 14933", [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, "ssm"), 14933)); }, true, false, false},
-        {"IOSSM 14935", [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, "ssm"), 14935)); }, false, false, false},
+         [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_TERMINATION_ENUM, u("oct")), 15170)); }, true, false, false},
+        {"IOSSM 14933", [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, u("ssm")), 14933)); }, true, false, false},
+        {"IOSSM 14935", [](B& b) { return O(l_feeding(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, u("ssm")), 14935)); }, false, false, false},
         {"UFI 4207 in mode 1",
          [](B& b) {
-             CDB_ATOM_NODE* ufi = b.design.add_atom(CDB_ATOM_UFI_ENUM, "ufi");
+             CDB_ATOM_NODE* ufi = b.design.add_atom(CDB_ATOM_UFI_ENUM, u("ufi"));
              EXPECT_TRUE(b.design.set_parameter(ufi, "ufi_datapath_mode", "1"));
              return O(l_feeding(b, ufi, 4207));
          },
          true, false, false},
         {"UFI 4207 in mode 0",
          [](B& b) {
-             CDB_ATOM_NODE* ufi = b.design.add_atom(CDB_ATOM_UFI_ENUM, "ufi");
+             CDB_ATOM_NODE* ufi = b.design.add_atom(CDB_ATOM_UFI_ENUM, u("ufi"));
              EXPECT_TRUE(b.design.set_parameter(ufi, "ufi_datapath_mode", "0"));
              return O(l_feeding(b, ufi, 4207));
          },
@@ -136,19 +143,19 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
         {"PLL 4361 to a lane's 854 and a tile controller's 14558",
          [](B& b) {
              CDB_ATOM_NODE* pll = l_pll(b, nullptr);
-             l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane"), 854);
-             return O(l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_TILE_CTRL_ENUM, "tile"), 14558));
+             l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, u("lane")), 854);
+             return O(l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_TILE_CTRL_ENUM, u("tile")), 14558));
          },
          true, true, false},
         {"PLL 4361 to a lane's 854 and a fabric input",
          [](B& b) {
              CDB_ATOM_NODE* pll = l_pll(b, nullptr);
-             l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane"), 854);
+             l_feeding(b, pll, 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, u("lane")), 854);
              return O(l_feeding(b, pll, 4361));
          },
          true, false, false},
         {"PLL 4361 to another input of a lane",
-         [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane"), 20)); },
+         [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 4361, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, u("lane")), 20)); },
          true, false, false},
         {"PLL 4361 without fan-out",
          [](B& b) {
@@ -158,7 +165,7 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
          },
          false, true, false},
         {"PLL 4550 to a lane's 854",
-         [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 4550, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, "lane"), 854)); },
+         [](B& b) { return O(l_feeding(b, l_pll(b, nullptr), 4550, b.design.add_atom(CDB_ATOM_IO_12_LANE_ENUM, u("lane")), 854)); },
          true, false, false},
         // Input terminals: I1, I2, I3.
         {"PLL 469 driven, flag on", [](B& b) { return I(l_driven(b, l_pll(b, nullptr), 469)); }, false, false, true, true},
@@ -176,13 +183,13 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
         {"PLL 3396 driven in the bottom tile", [](B& b) { return I(l_driven(b, l_pll(b, "bot_pll"), 3396)); }, true, false, false},
         {"PLL 3164 driven is none of them", [](B& b) { return I(l_driven(b, l_pll(b, nullptr), 3164)); }, false, false, false},
         {"UFI 14561 even unconnected",
-         [](B& b) { return I(b.design.add_atom(CDB_ATOM_UFI_ENUM, "ufi")->get_input_term_by_type(in(14561), 0)); },
+         [](B& b) { return I(b.design.add_atom(CDB_ATOM_UFI_ENUM, u("ufi"))->get_input_term_by_type(in(14561), 0)); },
          true, false, false},
-        {"IOSSM 14317 driven", [](B& b) { return I(l_driven(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, "ssm"), 14317)); }, true, false, false},
-        {"IOSSM 14318 driven", [](B& b) { return I(l_driven(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, "ssm"), 14318)); }, false, false, false},
+        {"IOSSM 14317 driven", [](B& b) { return I(l_driven(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, u("ssm")), 14317)); }, true, false, false},
+        {"IOSSM 14318 driven", [](B& b) { return I(l_driven(b, b.design.add_atom(CDB_ATOM_IOSSM_ENUM, u("ssm")), 14318)); }, false, false, false},
         {"IOSSM 14321 unconnected",
          [](B& b) {
-             CDB_ATOM_NODE* ssm = b.design.add_atom(CDB_ATOM_IOSSM_ENUM, "ssm");
+             CDB_ATOM_NODE* ssm = b.design.add_atom(CDB_ATOM_IOSSM_ENUM, u("ssm"));
              cdb_add_input_term(ssm, in(14321), 0);
              return I(ssm->get_input_term_by_type(in(14321), 0));
          },
@@ -190,9 +197,9 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
         {"a core cell's driven input 469 is no PLL's",
          [](B& b) { return I(l_driven(b, l_core(b), 469)); }, false, false, false, false},
     };
+    TB_TRANSLATOR_BENCH bench(l_params());
     for (const TERM_CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        TB_TRANSLATOR_BENCH bench(l_params());
         const auto [iterm, oterm] = c.build(bench);
         if (iterm != nullptr) {
             EXPECT_EQ(l_port_map_iterm_predicate_1(iterm, c.tie_off), c.first);
@@ -204,7 +211,6 @@ TEST_F(TbIo96PortMapTest, TermPredicatesOfTheGenericTopLevelStep)
             EXPECT_EQ(l_port_map_oterm_predicate_2(oterm), c.second);
             EXPECT_EQ(l_port_map_oterm_predicate_3(oterm), c.third);
         }
-        sim::configuration_reset();
     }
 }
 

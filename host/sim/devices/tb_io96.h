@@ -92,11 +92,26 @@ struct tb_ufi_route {
 // "<bank>|TBIO48TILE_BOT" with that sub-block instance name, made with the first site that needs it
 // and a child of the bank's block. implementation is the base kind of the site's physical
 // implementation: 600 a tile PLL, 601 a fabric PLL. An atom placed at name sits on the site.
+// element is the site's own kind (an I/O PLL by default; any kind serves a clock input's site,
+// a CPA or a register in its tile).
 struct tb_pll_site {
     std::string name;
     std::string bank;
     bool top = false;
     int implementation = 600;
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_IOPLL;
+};
+
+// A clock input of a site (tb_pll_site): the site's input pin (port kind port, index 0, an RE of
+// kind DEV_ELEMENT_IO96_RE named "<site>|clk<port>"), driven through a core-interface multiplexer
+// element (kind DEV_ELEMENT_IO96CORE_INTF_FS_RE, the output pin "<site>|mux<port>" of a block of
+// that name, block-level port text mux; none when mux is empty) from the pin of the bank's
+// top-level port source (tb_top_level_port, from the core; none when source is empty).
+struct tb_clock_input {
+    std::string site;
+    uint32_t port = 0;
+    std::string mux{};
+    std::string source{};
 };
 
 // A top-level port of a bank's block-level connectivity: a place block "<bank>|<name>" whose one
@@ -139,6 +154,7 @@ struct tb_io96_params {
     std::vector<tb_pll_site> pll_sites{};
     std::vector<tb_top_level_port> top_level_ports{};
     std::vector<tb_routed_net> routed_nets{};
+    std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -183,6 +199,8 @@ public:
     void register_facts() const;
     // How many tile blocks the PLL sites made.
     size_t tile_blocks() const;
+    // How many multiplexer blocks the clock inputs made.
+    size_t clock_muxes() const;
 
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
@@ -197,6 +215,7 @@ private:
     std::vector<tb_io96_instance> m_instances;
     std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block), PLL sites too
     size_t m_tile_blocks = 0;
+    size_t m_clock_muxes = 0;
 };
 
 // The integrity check: check_device passes; every instance has its place block (element, name,

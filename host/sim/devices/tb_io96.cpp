@@ -616,6 +616,8 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
                                             .x = bank->x, .y = bank->y, .instance_name = "XIOPLL",
                                             .implementation = add_implementation(std::move(impl))});
             m_ufi_blocks[site.name] = {bank->group, gid};
+            // An atom on the site belongs to the bank's configuration.
+            m_config_model->add_location(DBCM_LOCATION{gid}, bank->node);
         }
     }
     // Top-level ports, then the routed networks over the die as built.

@@ -39,6 +39,8 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
                 known = known || i.name == instance;
             for (const sim::tb_ufi_route& r : tb->params().ufi_routes)
                 known = known || r.name == instance;
+            for (const sim::tb_pll_site& s : tb->params().pll_sites)
+                known = known || s.name == instance;
         } else {
             for (const sim::io96b_bank& b : io96b->banks())
                 known = known || b.name == instance;

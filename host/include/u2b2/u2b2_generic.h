@@ -91,6 +91,12 @@ using UDM_MODULE_FILTER = std::function<bool(const UDM_MODULE*)>;
 using INSTANCE_FILTER = std::function<bool(const DBCM_INSTANCE&)>;
 using ATOM_FILTER = std::function<bool(const CDB_ATOM_NODE*)>;
 
+// The host's default predicates: always false (the generic step leaves nothing out and takes no
+// terminal on a predicate's word).
+inline bool default_node_filter(const CDB_ATOM_NODE*) { return false; }
+inline bool default_oterm_filter(const CDB_ATOM_OTERM*) { return false; }
+inline bool default_iterm_filter(const CDB_ATOM_ITERM*) { return false; }
+
 // Files each atom of the set that the accessor caches, or that was placed in one of the
 // accessor's location groups, into the configuration of the intent instance its location lies in
 // (an atom placed in no configuration's instance is left); journalled with the count.

@@ -71,7 +71,11 @@ constexpr IN k_obuf_in[] = {{DB_IPORT_OBUF_IN, 1}};
 constexpr OUT k_buf_out[] = {{DB_OPORT_BUF_OUT, 1}};
 constexpr IN k_pad_in[] = {{DB_IPORT_PAD_IN, 1}};
 constexpr OUT k_pad_out[] = {{DB_OPORT_PAD_OUT, 1}};
-constexpr OUT k_pseudo_diff_out[] = {{DB_OPORT_BUF_OUT, 1}, {DB_OPORT_BUF_OUTBAR, 1}};
+// A pseudo-differential output: data and output enable, each with a true and a complement side.
+constexpr IN k_pseudo_diff_in[] = {{DB_IPORT_BUF_IN, 1}, {DB_IPORT_PDO_OE_IN, 1}, {DB_IPORT_PDO_BAR_IN, 1},
+                                   {DB_IPORT_PDO_BAR_OE_IN, 1}};
+constexpr OUT k_pseudo_diff_out[] = {{DB_OPORT_BUF_OUT, 1}, {DB_OPORT_BUF_OUTBAR, 1}, {DB_OPORT_PDO_OE_OUT, 1},
+                                     {DB_OPORT_PDO_OE_OUTBAR, 1}};
 
 constexpr IN k_clk_in[] = {{DB_IPORT_CLKIN, 1}};
 constexpr IN k_clk_mux_in[] = {{DB_IPORT_CLKIN, 4}};
@@ -139,7 +143,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(IO_IBUF, IO_IBUF, IO_IBUF, k_ibuf_in, k_buf_out),
     ROW(IO_OBUF, IO_OBUF, IO_OBUF, k_obuf_in, k_buf_out),
     ROW(IO_PAD, IO_PAD, IO_PAD, k_pad_in, k_pad_out),
-    ROW(PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, k_ibuf_in, k_pseudo_diff_out),
+    ROW(PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, k_pseudo_diff_in, k_pseudo_diff_out),
     ROW(CLKBUF, CLKBUF, CLKBUF, k_clk_in, k_clk_out),
     ROW(CLK_GATE, CLK_GATE, CLK_GATE, k_clk_in, k_clk_out),
     ROW(CLK_MUX, CLK_MUX, CLK_MUX, k_clk_mux_in, k_clk_out),

@@ -513,6 +513,23 @@ bool cdb_is_connected(const CDB_ATOM_OTERM* term, CDB_TRAVERSE mode)
     return term != nullptr && term->has_fanout(mode);
 }
 
+bool CDB_ATOM_ITERM::has_global_connection_kind() const
+{
+    switch (m_connection_kind) {
+    case 0: case 1: case 3: case 4: return false;
+    default: return true;
+    }
+}
+
+bool CDB_ATOM_OTERM::is_global() const
+{
+    for (const CDB_ATOM_ITERM* t = get_first_fanout(CDB_TRAVERSE_RAW); t != end_raw_iterm_fanout();
+         t = t->get_next_fanout(CDB_TRAVERSE_RAW))
+        if (t->has_global_connection_kind())
+            return true;
+    return false;
+}
+
 // ---- edits
 
 CDB_ATOM_NODE* cdb_create_atom(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, HDB_INSTANCE_NAME* name)

@@ -205,6 +205,52 @@ public:
     // Checks: "downstream_pll_location != NULL", "refclk_in_rr != NULL".
     void create_connections_to_pll_locs();
 
+    // The site of a reference-clock atom after placement: its cell's location, else its location
+    // constraint's, else the one site the placement data gives it. Checks: "refclk_locs.size()==1".
+    FPP_LOCATION* get_location_of_post_process_refclk_atom(int atom_id);
+
+    // ---- Network wiring of families 28 and 29 (refclk0 links across the zipper) ----
+    // The network over the atoms placed on the sites (one each, in tile order): when every atom is
+    // modifiable, their refclk0 inputs (14332, 14335, 14333, 14334) are cleared and each atom is
+    // linked to its neighbours; when one is not, nothing is touched (its wiring is kept as it
+    // stands) and the record is still made. Driver and pin from driver_loc, -1 without one. Null,
+    // the record discarded, when a link was refused (error 22069 posted).
+    // Checks: "refclk_atoms.size() == refclk_input_locs.size()".
+    REFCLK_NETWORK* setup_refclk_network_tb(const std::vector<CDB_ATOM_NODE*>& refclk_atoms, FPP_LOCATION* driver_loc,
+                                            const std::vector<FPP_LOCATION*>& refclk_input_locs, REFCLK_TYPE type,
+                                            bool upstream_at_start);
+    // The debug alternative: the atoms linked through their chain ports (lines 0 to 3) to the
+    // partner site and the next bank, unguarded; driver tile 0 and pin -1 without driver_loc.
+    // Never null. Checks: "refclk_atoms.size() == refclk_input_locs.size()".
+    REFCLK_NETWORK* setup_refclk_network_tb_hack(const std::vector<CDB_ATOM_NODE*>& refclk_atoms,
+                                                 FPP_LOCATION* driver_loc,
+                                                 const std::vector<FPP_LOCATION*>& refclk_input_locs,
+                                                 REFCLK_TYPE type, bool upstream_at_start);
+    // Links the atom to the atoms of ids on its partner site (when its parity is set) and in the
+    // next bank on its side; an atom outside ids is also linked to the previous bank's atom unless
+    // both are fed by the same pin. False when a link was refused.
+    // Checks: "Atom must be of type REFCLK_INPUT: <path>".
+    bool connect_refclk0_to_neighbours(const std::vector<int>& refclk_atom_ids, CDB_ATOM_NODE* refclk_atom);
+    // The refclk0 links both ways between neighbouring banks a (lower) and b, on the ports the two
+    // sites' zipper sides select. An input that already carries this very link is cleared first;
+    // one driven by anything else is refused. False when a link was refused.
+    bool connect_atoms_left_right(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
+    // Connects the source's output to the target's input unless that input is already driven:
+    // then error 22069 is posted and the answer is false.
+    // Checks: "source_atom_node && target_atom_node".
+    bool safe_connect_ports(CDB_ATOM_NODE* source, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
+                            CDB_ATOM_NODE* target, DB_INPUT_PORT_TYPE in_port, unsigned short in_index);
+    // Families 28 and 29: completes each network of two or more atoms at its IO96 corners, with a
+    // copy on the opposite site where a neighbouring bank on that site's parity is in the network,
+    // or by linking in another network's atom already there. True elsewhere. False when a link was
+    // refused. Checks: "refclk_loc != nullptr", "refclk_atom != nullptr", "duplicate_atom !=NULL".
+    bool insert_tb_corner_refclks();
+
+    // Lines 1 to 3 of each atom linked both ways to the first atom of the next pair on its
+    // parity, on the ports the two zipper sides select. False at the first refused link (those
+    // made before it stay). Checks: "atom && atom->is_refclk_input()".
+    bool connect_tb_ref_clk1_2_3(REFCLK_NETWORK* refclk_network);
+
     // ---- Device queries ----
     // The four I/O lanes the PLL clocks: its 14862[0] node reaches one tile controller at CLK0_IN,
     // whose CLKS_OUT0..3 each reach one lane at CLKS_IN. Checks: the symbol checks

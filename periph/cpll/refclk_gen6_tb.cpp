@@ -1,7 +1,8 @@
 // The wiring of reference-clock networks on families 28 and 29, whose sites follow the rows of IO96
 // banks across the zipper column: each copy is linked through its refclk0 ports to the partner
 // site of its bank and to the neighbouring banks on its side, networks are completed at the
-// corners of IO96 banks, and a debug variant links through the chain ports instead.
+// corners of IO96 banks, and a debug variant links through the chain ports instead. Each atom is
+// then told its place in the network, and lines 1 to 3 are linked to the next pair.
 //
 // Every walk here is over the atoms of one network (a row holds at most twelve sites), so the
 // pairwise searches stay small; the corner step walks each network's list once per atom.
@@ -12,11 +13,13 @@
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
 #include "msg_vdebug.h"
+#include "refclk_gen6_param_util.h"
 
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_node.h>
 #include <cdb/cdb_atom_term.h>
 #include <cfg/cfg.h>
+#include <cga/cga_interface.h>
 #include <dbs/dbs_translator.h>
 #include <fpp/fpp_design_sys.h>
 #include <fpp/fpp_region.h>
@@ -27,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // The atom that drives the reference-clock atom's pin input 774; empty when there is none.
 std::optional<int> get_ref_clk_in_atom_id(CDB_ATOM_NODE* refclk_atom);
@@ -449,4 +453,92 @@ bool REFCLK_INPUT_GEN6::connect_tb_ref_clk1_2_3(REFCLK_NETWORK* refclk_network)
                 return false;
     }
     return true;
+}
+
+// ---- The place of each atom in its network ----
+
+void REFCLK_INPUT_GEN6::set_tb_refclk_atom_params(REFCLK_NETWORK* refclk_network,
+                                                  const std::vector<REFCLK_PARAM>& params, int n)
+{
+    const REFCLK_LOC_INFO& info = *m_refclk_loc_info;
+    const std::vector<int>& ids = refclk_network->refclk_atom_ids;
+    const auto checked_atom = [&](int id) {
+        CDB_ATOM_NODE* atom = get_atom(id);
+        if (atom == nullptr || !atom->is_refclk_input())
+            l_internal_error("atom && atom->is_refclk_input()", __LINE__);
+        return atom;
+    };
+    const auto checked_site = [&](int id) {
+        FPP_LOCATION* loc = get_location_of_post_process_refclk_atom(id);
+        if (loc == nullptr)
+            l_internal_error("refclk_loc", __LINE__);
+        return loc;
+    };
+
+    std::set<int> pair_indices;
+    unsigned min_io96_index = 100;
+    unsigned src_io96_index = 101;
+    FPP_LOCATION* src_loc = nullptr;
+    for (const int id : ids) {
+        checked_atom(id);
+        FPP_LOCATION* loc = checked_site(id);
+        const int pair = info.get_refclk_loc_pair_index(loc);
+        pair_indices.insert(pair);
+        min_io96_index = std::min(min_io96_index, unsigned(pair));
+        if (info.get_refclk_loc_index(loc) == refclk_network->driver_index) {
+            src_loc = loc;
+            src_io96_index = unsigned(pair);
+        }
+    }
+    if (src_io96_index < min_io96_index)
+        l_internal_error("src_io96_index >= min_io96_index", __LINE__);
+    if (src_loc == nullptr)
+        l_internal_error("src_loc", __LINE__);
+    const int pairs = int(pair_indices.size());
+    const int atoms = int(ids.size());
+    const bool balanced = refclk_network->type == REFCLK_TYPE_EMIF_BALANCED;
+    const int src_offset = int(src_io96_index - min_io96_index);
+    const bool src_parity = info.get_refclk_loc_parity(src_loc);
+
+    CGA_INTERFACE* cga = cga_current_interface();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CDB_ATOM_NODE* atom = checked_atom(ids[i]);
+        FPP_LOCATION* loc = checked_site(ids[i]);
+        if (!atom->is_modifiable())
+            continue;
+        if (i >= params.size() || refclk_network->start_index + int(i) != params[i].index)
+            l_internal_error("(refclk_network->start_index+i) == params.index", __LINE__);
+        const int offset = info.get_refclk_loc_pair_index(loc) - int(min_io96_index);
+        const bool right = info.get_refclk_loc_zipper_side(loc);
+        const bool parity = info.get_refclk_loc_parity(loc);
+        const bool is_src = loc == src_loc;
+        // The far end of a network that crosses the zipper to its right (two or three banks, the
+        // last one right of the source on the source's parity) is 0; every other atom is 1.
+        const bool far_end =
+            right && (pairs == 2 || pairs == 3) && offset + 1 == pairs && parity == src_parity && offset > src_offset;
+        const auto must = [&](bool status) {
+            if (!status)
+                l_internal_error("set_status", __LINE__);
+        };
+        must(cga->set_int_data(atom, CGA_INT_REFCLK_NETWORK_NUMBER, n));
+        const std::pair<CGA_ENUM_DATA_ENUM, int> writes[] = {
+            {CGA_ENUM_REFCLK_TB_ZIPPER_SIDE, right ? 1 : 0},
+            {CGA_ENUM_REFCLK_TB_PARITY, 1 - (parity ? 1 : 0)},
+            {CGA_ENUM_REFCLK_TB_ZIPPER_COLUMN, 1 - (info.get_refclk_loc_zipper_col(loc) ? 1 : 0)},
+            {CGA_ENUM_REFCLK_TB_BANK_OFFSET, offset},
+            {CGA_ENUM_REFCLK_TB_MULTI_TILE, atoms == 1 ? 0 : 1},
+            {CGA_ENUM_REFCLK_TB_SOURCE_PARITY, 1 - (src_parity ? 1 : 0)},
+            {CGA_ENUM_REFCLK_TB_TILE_COUNT, atoms - 1},
+            {CGA_ENUM_REFCLK_TB_PAIR_COUNT, pairs - 1},
+            {CGA_ENUM_REFCLK_TB_SOURCE_BANK_OFFSET, src_offset},
+            {CGA_ENUM_REFCLK_TB_ENABLE, 1},
+            {CGA_ENUM_REFCLK_TB_NETWORK_TYPE, balanced ? 1 : 2},
+            {CGA_ENUM_REFCLK_TB_CASCADE, balanced ? 0 : 1},
+            {CGA_ENUM_REFCLK_TB_IS_SOURCE, is_src ? 1 : 0},
+            {CGA_ENUM_REFCLK_TB_CLKPIN_SELECT, is_src ? (balanced ? int(params[i].clkpin_select) : 4) : 6},
+            {CGA_ENUM_REFCLK_TB_FAR_END, far_end ? 0 : 1},
+        };
+        for (const auto& [field, value] : writes)
+            must(cga->set_enum_data(atom, field, value));
+    }
 }

@@ -12,6 +12,9 @@
 #include "refclk_test_support.h"
 
 #include "sim/journal.h"
+#include "sim/parameters.h"
+
+#include "refclk_gen6_param_util.h"
 
 #include <cdb/cdb_atom_netlist_edit.h>
 #include <fpp/fpp_region.h>
@@ -628,6 +631,184 @@ TEST_F(TbWiring, LinesOneToThreeStopAtTheFirstRefusedLinkAndKeepTheOnesMade)
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         EXPECT_EQ(e.text(), "atom && atom->is_refclk_input()");
     }
+}
+
+// ---- The place of each atom in its network ----
+
+// The values an atom was given, in the order of the columns below: 514, then 1664 to 1680
+// without 1669 and 1679; -1 for a value never written.
+constexpr int k_place_fields[] = {514, 1664, 1665, 1666, 1667, 1668, 1670, 1671, 1672,
+                                  1673, 1674, 1675, 1676, 1677, 1678, 1680};
+
+std::vector<int> l_place_of(const CDB_ATOM_NODE* atom)
+{
+    static const std::map<int, std::string> names = {
+        {514, "refclk_network_number"},        {1664, "refclk_tb_zipper_side"},
+        {1665, "refclk_tb_parity"},            {1666, "refclk_tb_zipper_column"},
+        {1667, "refclk_tb_network_type"},      {1668, "refclk_tb_cascade"},
+        {1670, "refclk_tb_bank_offset"},       {1671, "refclk_tb_multi_tile"},
+        {1672, "refclk_tb_source_parity"},     {1673, "refclk_tb_tile_count"},
+        {1674, "refclk_tb_pair_count"},        {1675, "refclk_tb_clkpin_select"},
+        {1676, "refclk_tb_source_bank_offset"}, {1677, "refclk_tb_enable"},
+        {1678, "refclk_tb_is_source"},         {1680, "refclk_tb_far_end"}};
+    std::map<std::string, int> given;
+    for (const std::string& line : sim::parameters_dump(atom)) {
+        const size_t eq = line.find(" = ");
+        given[line.substr(0, eq)] = std::stoi(line.substr(eq + 3));
+    }
+    std::vector<int> values;
+    for (const int field : k_place_fields) {
+        const auto it = given.find(names.at(field));
+        values.push_back(it != given.end() ? it->second : -1);
+    }
+    return values;
+}
+
+std::vector<REFCLK_PARAM> l_records(int start, int count, int clkpin_select)
+{
+    std::vector<REFCLK_PARAM> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        records[size_t(i)].index = start + i;
+        records[size_t(i)].clkpin_select = clkpin_select;
+    }
+    return records;
+}
+
+// Worked out from the rules per value: 514 n; 1664 zipper side; 1665 1 - parity; 1666 1 - at the
+// zipper column; 1667 1 type 1, else 2; 1668 0 type 1, else 1; 1670 bank offset from the lowest
+// pair; 1671 0 for one atom, else 1; 1672 1 - parity of the source; 1673 atoms - 1; 1674 pairs - 1;
+// 1675 the record's pin select at the source of type 1, 4 at the source of type 2, 6 elsewhere;
+// 1676 the source's bank offset; 1677 1; 1678 1 at the source; 1680 0 only at the far end right of
+// the zipper of a network of 2 or 3 pairs, on the source's parity and past it.
+TEST_F(TbWiring, EachAtomIsToldItsPlaceInTheNetwork)
+{
+    struct CASE {
+        const char* what;
+        std::vector<int> sites;
+        REFCLK_TYPE type;
+        int driver, n;
+        std::vector<std::vector<int>> values;   // per atom, in the columns of k_place_fields
+    };
+    //                    514 1664 1665 1666 1667 1668 1670 1671 1672 1673 1674 1675 1676 1677 1678 1680
+    const CASE cases[] = {
+        {"one atom on its driver tile, at the zipper column", {4}, REFCLK_TYPE_EMIF_BALANCED, 4, 2,
+         {{2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 3, 0, 1, 1, 1}}},
+        {"a cascade over banks 1 and 2, source on site 3", {2, 3, 4}, REFCLK_TYPE_PLL_CASCADING, 3, 3,
+         {{3, 0, 1, 1, 2, 1, 0, 1, 0, 2, 1, 6, 0, 1, 0, 1},
+          {3, 0, 0, 1, 2, 1, 0, 1, 0, 2, 1, 4, 0, 1, 1, 1},
+          {3, 1, 0, 0, 2, 1, 1, 1, 0, 2, 1, 6, 0, 1, 0, 0}}},
+        {"a memory interface from bank 0 over the zipper to bank 2, source at the far side", {0, 2, 5},
+         REFCLK_TYPE_EMIF_BALANCED, 5, 1,
+         {{1, 0, 1, 1, 1, 0, 0, 1, 1, 2, 2, 6, 2, 1, 0, 1},
+          {1, 0, 1, 1, 1, 0, 1, 1, 1, 2, 2, 6, 2, 1, 0, 1},
+          {1, 1, 1, 1, 1, 0, 2, 1, 1, 2, 2, 3, 2, 1, 1, 1}}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::parameters_reset();
+        std::vector<CDB_ATOM_NODE*> atoms;
+        REFCLK_NETWORK network;
+        for (const int s : c.sites) {
+            atoms.push_back(atom_on(s, "s" + std::to_string(s)));
+            network.refclk_atom_ids.push_back(int(atoms.back()->get_id()));
+        }
+        network.type = c.type;
+        network.start_index = c.sites.front();
+        network.end_index = c.sites.back();
+        network.driver_index = c.driver;
+        bench.refclk->set_tb_refclk_atom_params(&network, l_records(c.sites.front(), int(c.sites.size()), 3), c.n);
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            SCOPED_TRACE(c.sites[i]);
+            EXPECT_EQ(l_place_of(atoms[i]), c.values[i]);
+        }
+    }
+}
+
+// A network over pairs 4 and 5 of a row of 12, right of the zipper: the lowest pair is 4.
+TEST(TbPlaces, ANetworkOverPairsFourAndFive)
+{
+    refclk_bench bench(sim::gen8_params{.rows = {12}});
+    bench.create_device();
+    PFLOW_ENV::get()->set_atom_netlist(bench.netlist.top());
+    sim::parameters_reset();
+    const std::vector<FPP_LOCATION*>& row = bench.refclk->refclk_loc_info().get_refclk_locs(k_row);
+    const REFCLK_LOC_INFO& info = bench.refclk->refclk_loc_info();
+    ASSERT_EQ(row.size(), 12u);
+    for (const int s : {9, 11}) {
+        ASSERT_EQ(info.get_refclk_loc_pair_index(row[size_t(s)]), s / 2);
+        ASSERT_TRUE(info.get_refclk_loc_zipper_side(row[size_t(s)]));
+        ASSERT_FALSE(info.get_refclk_loc_zipper_col(row[size_t(s)]));
+        ASSERT_FALSE(info.get_refclk_loc_parity(row[size_t(s)]));
+    }
+    CDB_ATOM_NODE* low = bench.netlist.add_atom(CDB_ATOM_REFCLK_INPUT_ENUM, "low");
+    CDB_ATOM_NODE* high = bench.netlist.add_atom(CDB_ATOM_REFCLK_INPUT_ENUM, "high");
+    bench.constraints.add(low, row[9]);
+    bench.constraints.add(high, row[11]);
+    REFCLK_NETWORK network;
+    network.refclk_atom_ids = {int(low->get_id()), int(high->get_id())};
+    network.type = REFCLK_TYPE_EMIF_BALANCED;
+    network.start_index = 9;
+    network.end_index = 11;
+    network.driver_index = 9;
+    bench.refclk->set_tb_refclk_atom_params(&network, l_records(9, 2, 2), 1);
+    //                               514 1664 1665 1666 1667 1668 1670 1671 1672 1673 1674 1675 1676 1677 1678 1680
+    EXPECT_EQ(l_place_of(low), (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 2, 0, 1, 1, 1}));
+    EXPECT_EQ(l_place_of(high), (std::vector<int>{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 6, 0, 1, 0, 0}));
+    PFLOW_ENV::get()->set_atom_netlist(nullptr);
+}
+
+TEST_F(TbWiring, ANonModifiableAtomIsToldNothingAndTheOthersKeepTheirRecords)
+{
+    sim::parameters_reset();
+    CDB_ATOM_NODE* s2 = atom_on(2, "s2");
+    CDB_ATOM_NODE* s3 = atom_on(3, "s3");
+    CDB_ATOM_NODE* s4 = atom_on(4, "s4");
+    cdb_set_modifiable(s3, false);
+    REFCLK_NETWORK network;
+    network.refclk_atom_ids = {int(s2->get_id()), int(s3->get_id()), int(s4->get_id())};
+    network.type = REFCLK_TYPE_EMIF_BALANCED;
+    network.start_index = 2;
+    network.end_index = 4;
+    network.driver_index = 3;
+    std::vector<REFCLK_PARAM> records = l_records(2, 3, 1);
+    records[2].clkpin_select = 9;   // never read: site 4 is no source
+    bench.refclk->set_tb_refclk_atom_params(&network, records, 1);
+    EXPECT_EQ(l_place_of(s3), std::vector<int>(std::size(k_place_fields), -1));
+    EXPECT_EQ(l_place_of(s2)[11], 6);
+    EXPECT_EQ(l_place_of(s4)[11], 6);
+    EXPECT_EQ(l_place_of(s4)[6], 1);
+}
+
+TEST_F(TbWiring, APlaceThatCannotBeToldIsAnInternalError)
+{
+    CDB_ATOM_NODE* s2 = atom_on(2, "s2");
+    CDB_ATOM_NODE* s3 = atom_on(3, "s3");
+    const auto network = [&](int driver) {
+        REFCLK_NETWORK net;
+        net.refclk_atom_ids = {int(s2->get_id()), int(s3->get_id())};
+        net.type = REFCLK_TYPE_PLL_CASCADING;
+        net.start_index = 2;
+        net.end_index = 3;
+        net.driver_index = driver;
+        return net;
+    };
+    const auto text_of = [&](REFCLK_NETWORK net, const std::vector<REFCLK_PARAM>& records) -> std::string {
+        try {
+            bench.refclk->set_tb_refclk_atom_params(&net, records, 1);
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            return e.text();
+        }
+        return "no internal error";
+    };
+    // The chain-port variant's tile 0 on a network of sites 2 and 3: no source.
+    EXPECT_EQ(text_of(network(0), l_records(2, 2, 0)), "src_loc");
+    EXPECT_EQ(text_of(network(2), l_records(3, 2, 0)), "(refclk_network->start_index+i) == params.index");
+    sim::parameters_refuse_writes(CGA_ENUM_DATA, 1677);
+    EXPECT_EQ(text_of(network(2), l_records(2, 2, 0)), "set_status");
+    sim::parameters_reset();
+    REFCLK_NETWORK empty;
+    EXPECT_EQ(text_of(empty, {}), "src_loc");
+    EXPECT_EQ(text_of(network(2), l_records(2, 2, 0)), "no internal error");
 }
 
 } // namespace

@@ -93,6 +93,16 @@ CDB_ATOM_NODE* l_driver_atom(const CDB_ATOM_ITERM* input)
 
 std::string l_path(const CDB_ATOM_NODE* atom) { return atom != nullptr ? atom->get_string_hpath() : "(none)"; }
 
+// "<path> at <site> pair <p> parity <true|false> side <left|right>", for the debug lines that say
+// where the wiring put an atom.
+std::string l_placed(const CDB_ATOM_NODE* atom, FPP_LOCATION* site, const REFCLK_LOC_INFO& info)
+{
+    return KESTAVON::fmt_sprintf("%s at %s pair %d parity %s side %s", l_path(atom).c_str(),
+                                 site != nullptr ? site->name().c_str() : "-", info.get_refclk_loc_pair_index(site),
+                                 info.get_refclk_loc_parity(site) ? "true" : "false",
+                                 info.get_refclk_loc_zipper_side(site) ? "right" : "left");
+}
+
 } // namespace
 
 // ---- Guarded connection and the refclk0 links ----
@@ -242,6 +252,10 @@ REFCLK_NETWORK* REFCLK_INPUT_GEN6::setup_refclk_network_tb(const std::vector<CDB
     for (const CDB_ATOM_NODE* atom : refclk_atoms)
         network->refclk_atom_ids.push_back(atom != nullptr ? int(atom->get_id()) : -1);
 
+    if (msg_vdebug_is_enabled(2))
+        for (CDB_ATOM_NODE* atom : refclk_atoms)
+            l_debug("REFCLK_INPUT_GEN6: tb atom " +
+                    l_placed(atom, get_location_of_post_process_refclk_atom(int(atom->get_id())), *m_refclk_loc_info));
     if (all_modifiable)
         for (CDB_ATOM_NODE* atom : refclk_atoms)
             if (!connect_refclk0_to_neighbours(network->refclk_atom_ids, atom))
@@ -376,7 +390,10 @@ bool REFCLK_INPUT_GEN6::insert_tb_corner_refclks()
                 continue;
 
             if (const auto held = atom_on.find(opposite); held != atom_on.end()) {
-                if (!connect_refclk0_to_neighbours(ids, get_atom(held->second)))
+                CDB_ATOM_NODE* other = get_atom(held->second);
+                l_debug("REFCLK_INPUT_GEN6: tb corner of " + l_path(refclk_atom) + " held by " +
+                        l_placed(other, opposite, info));
+                if (!connect_refclk0_to_neighbours(ids, other))
                     return false;
                 continue;
             }
@@ -401,6 +418,8 @@ bool REFCLK_INPUT_GEN6::insert_tb_corner_refclks()
             std::stable_sort(ids.begin(), ids.end(), [&](int x, int y) {
                 return info.get_refclk_loc_index(site(x)) < info.get_refclk_loc_index(site(y));
             });
+            l_debug("REFCLK_INPUT_GEN6: tb corner of " + l_path(refclk_atom) + " copied as " +
+                    l_placed(copy, opposite, info));
             if (!connect_refclk0_to_neighbours(ids, copy))
                 return false;
             const std::vector<int> only_copy{copy_id};

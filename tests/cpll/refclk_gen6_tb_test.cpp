@@ -13,12 +13,15 @@
 
 #include "sim/journal.h"
 #include "sim/parameters.h"
+#include "sim/settings.h"
 
 #include "refclk_gen6_param_util.h"
 
 #include <cdb/cdb_atom_netlist_edit.h>
 #include <fpp/fpp_region.h>
 #include <pcc/pcc_env.h>
+#include <pcc/pcc_translator.h>
+#include <fpp/fpp_design_sys.h>
 
 #include <gtest/gtest.h>
 
@@ -809,6 +812,44 @@ TEST_F(TbWiring, APlaceThatCannotBeToldIsAnInternalError)
     REFCLK_NETWORK empty;
     EXPECT_EQ(text_of(empty, {}), "src_loc");
     EXPECT_EQ(text_of(network(2), l_records(2, 2, 0)), "no internal error");
+}
+
+// ---- Cascade pairs on a TB row ----
+
+// Two cascade pairs whose upstream PLLs sit in one IO96 bank (bank 1: sites 2 and 3, PLL x 40 and
+// 30); the downstream PLLs at sites 0 and 5 put no PLL of one pair between the other's two.
+TEST_F(TbWiring, TwoUpstreamPllsInOneIo96BankAreRefusedWhileTheCheckIsOn)
+{
+    const FPP_SYMBOL pll_type = PCC::trans<DEV_ELEMENT_ENUM>(DEV_ELEMENT_IOPLL);
+    const auto pll_at = [&](const std::string& name, unsigned block, unsigned tile) {
+        CDB_ATOM_NODE* pll = bench.netlist.add_atom(CDB_ATOM_ORDANE_PH2_IOPLL_ENUM, name);
+        FPP_CELL* cell = bench.fpp_design.create_cell(pll_type, name, pll->get_id());
+        cell->set_location(bench.location(bench.gen8().bank_pll_gid(block, tile)));
+        return int(pll->get_id());
+    };
+    const int up_a = pll_at("up_a", 1, 1), down_a = pll_at("down_a", 0, 1);
+    const int up_b = pll_at("up_b", 1, 0), down_b = pll_at("down_b", 2, 1);
+    bench.refclk->m_upstream_pll_to_downstream_pll_map = {{up_a, down_a}, {up_b, down_b}};
+    struct CASE {
+        const char* check;
+        bool legal;
+        std::vector<unsigned> messages;
+    };
+    const CASE cases[] = {{nullptr, false, {22069}}, {"on", false, {22069}}, {"off", true, {}}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.check ? c.check : "unset");
+        sim::journal().reset();
+        if (c.check)
+            sim::settings_set("do_refclk_pll_cascade_two_upstream_per_io96_check", c.check);
+        EXPECT_EQ(bench.refclk->is_cascade_pair_placement_legal(), c.legal);
+        EXPECT_EQ(sim::journal().message_ids(), c.messages);
+    }
+    sim::settings_set("do_refclk_pll_cascade_two_upstream_per_io96_check", "on");
+    // One upstream PLL per bank: legal.
+    bench.refclk->m_upstream_pll_to_downstream_pll_map = {{up_a, down_a}, {pll_at("up_c", 3, 0), down_b}};
+    sim::journal().reset();
+    EXPECT_TRUE(bench.refclk->is_cascade_pair_placement_legal());
+    EXPECT_TRUE(sim::journal().message_ids().empty());
 }
 
 } // namespace

@@ -143,6 +143,9 @@ bool REFCLK_INPUT_GEN6::post_process_legal_placement()
             REFCLK_NETWORK* net = nullptr;
             if (type == REFCLK_TYPE_EMIF_BALANCED) {
                 net = duplicate_emif_refclk_atom(atom);
+                // Families 28 and 29: a link was refused (22069); the networks so far are kept.
+                if (net == nullptr)
+                    return false;
             } else if (type == REFCLK_TYPE_PLL_CASCADING) {
                 bool flag = false;
                 net = duplicate_pll_cascading_refclk_atom(atom, &flag);
@@ -467,12 +470,15 @@ REFCLK_NETWORK* REFCLK_INPUT_GEN6::duplicate_emif_refclk_atom(CDB_ATOM_NODE* ref
     }
 
     REFCLK_NETWORK* net = nullptr;
-    if (keyed_by_rows())
+    if (keyed_by_rows()) {
         net = cfg_is_on("tb_refclk_port_hack", false)
                   ? setup_refclk_network_tb_hack(atoms, io_loc, span, REFCLK_TYPE_EMIF_BALANCED, false)
                   : setup_refclk_network_tb(atoms, io_loc, span, REFCLK_TYPE_EMIF_BALANCED, false);
-    else
-        net = setup_refclk_network(atoms, io_loc, span, REFCLK_TYPE_EMIF_BALANCED, false);
+        // None only after the wiring refused a link with 22069: a design error the stage reports
+        // by failing, not a broken expectation.
+        return net;
+    }
+    net = setup_refclk_network(atoms, io_loc, span, REFCLK_TYPE_EMIF_BALANCED, false);
     if (net == nullptr)
         l_internal_error("refclk_network != NULL", __LINE__);
     return net;
@@ -576,13 +582,15 @@ REFCLK_NETWORK* REFCLK_INPUT_GEN6::duplicate_pll_cascading_refclk_atom(CDB_ATOM_
 
     REFCLK_NETWORK* net = nullptr;
     if (keyed_by_rows()) {
-        if (cfg_is_on("tb_refclk_port_hack", false)) {
-            net = setup_refclk_network_tb_hack(atoms, nullptr, sites, REFCLK_TYPE_PLL_CASCADING, *upstream_at_start);
-        } else {
-            net = setup_refclk_network_tb(atoms, nullptr, sites, REFCLK_TYPE_PLL_CASCADING, *upstream_at_start);
-            if (net != nullptr && driver_site != nullptr)
-                net->driver_index = m_refclk_loc_info->get_refclk_loc_index(driver_site);
-        }
+        net = cfg_is_on("tb_refclk_port_hack", false)
+                  ? setup_refclk_network_tb_hack(atoms, nullptr, sites, REFCLK_TYPE_PLL_CASCADING, *upstream_at_start)
+                  : setup_refclk_network_tb(atoms, nullptr, sites, REFCLK_TYPE_PLL_CASCADING, *upstream_at_start);
+        // The upstream PLL's site drives the network with either wiring: the chain-port variant's
+        // tile 0 would leave a network whose sites exclude tile 0 without a source.
+        if (net != nullptr && driver_site != nullptr)
+            net->driver_index = m_refclk_loc_info->get_refclk_loc_index(driver_site);
+        // None only after the wiring refused a link with 22069; the stage fails.
+        return net;
     } else {
         net = setup_refclk_network(atoms, nullptr, sites, REFCLK_TYPE_PLL_CASCADING, *upstream_at_start);
     }

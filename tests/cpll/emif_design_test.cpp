@@ -3,6 +3,7 @@
 #include "refclk_test_support.h"
 
 #include <cdb/cdb_atom_netlist.h>
+#include <cga/cga_interface.h>
 #include <fpp/fpp_design_sys.h>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,41 @@ TEST(EmifDesign, LaneRolesMakeInterfaceGroupAndPadCells)
         ASSERT_TRUE(bench.io->create_design());
         ASSERT_TRUE(bench.emif->create_design());
         EXPECT_EQ(cell_lines(bench.fpp_design), c.cells);
+    }
+    sim::settings_clear();
+}
+
+} // namespace
+
+namespace {
+
+// On a TB row as on generation 6: the tile controllers and lanes of the IO96 banks, and after
+// placement field 967 on every tile controller with a cell, unless the knob keeps it unset.
+TEST(EmifDesign, TbRowsGetTileControllersLanesAndTheDuplicatedMarkAfterPlacement)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        sim::settings_clear();
+        if (keep)
+            sim::settings_set("emif_stand_in_keep_plls_unduplicated", "on");
+        refclk_bench bench(sim::gen8_params{.rows = {4}});
+        CDB_ATOM_NODE* pll = bench.netlist.add_atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "pll");
+        CDB_ATOM_NODE* tc = bench.add_tile_controller("tc");
+        CDB_ATOM_NODE* idle = bench.add_tile_controller("idle");   // no PLL drives it: no cell
+        bench.netlist.connect(pll, DB_OPORT_IOPLL_PHOUT, 0, tc, DB_IPORT_PHY_CLK_IN, 0);
+        CDB_ATOM_NODE* lane = bench.netlist.add_atom(CDB_ATOM_IO_12_LANE_ENUM, "l0");
+        bench.netlist.connect(tc, DB_OPORT_TILE_LANE_CLK0, 0, lane, DB_IPORT_LANE_CLK_IN, 0);
+        bench.create_device();
+        // Four sites: four tile controllers, each with its lanes.
+        EXPECT_EQ(bench.fpp_device->get_locations(FPP_SYMBOL("TILE_CTRL")).size(), 4u);
+        EXPECT_FALSE(bench.fpp_device->get_locations(FPP_SYMBOL("IO_LANE")).empty());
+        ASSERT_TRUE(bench.emif->create_design());
+        ASSERT_NE(bench.fpp_design.cell_with_payload(tc->get_id()), nullptr);
+        ASSERT_TRUE(bench.emif->post_process_legal_placement());
+        bool duplicated = false;
+        EXPECT_EQ(cga_current_interface()->get_bool_data(tc, CGA_BOOL_EMIF_PLLS_DUPLICATED, &duplicated), !keep);
+        EXPECT_EQ(duplicated, !keep);
+        EXPECT_FALSE(cga_current_interface()->has_data(idle, CGA_BOOL_EMIF_PLLS_DUPLICATED));
     }
     sim::settings_clear();
 }

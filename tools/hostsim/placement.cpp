@@ -264,6 +264,32 @@ void l_print_refclk_design(const FPP_DESIGN& design)
             lanes += l->source_cell() == g ? 1 : 0;
         std::printf("; %zu lanes; at %s\n", lanes, where(g).c_str());
     }
+    // The networks the module built after placement, as its debug text tells them: each network,
+    // on families 28 and 29 its atoms' sites with pair, parity and zipper side and the corner
+    // copies, and (with "refclk_dump_connection_created" on) every connection the wiring made.
+    std::vector<std::string> networks, tb, links;
+    for (const sim::debug_line& line : sim::journal().debug) {
+        if (line.tag != "CPLL")
+            continue;
+        if (line.text.starts_with("REFCLK_INPUT_GEN6: network "))
+            networks.push_back(line.text.substr(std::string("REFCLK_INPUT_GEN6: ").size()));
+        else if (line.text.starts_with("REFCLK_INPUT_GEN6: tb "))
+            tb.push_back(line.text.substr(std::string("REFCLK_INPUT_GEN6: tb ").size()));
+        else if (line.text.starts_with("connecting ") || line.text.starts_with("REFCLK_INPUT: refused "))
+            links.push_back(line.text);
+    }
+    if (networks.empty() && tb.empty())
+        return;
+    std::printf("Reference-clock networks: %zu\n", networks.size());
+    for (const std::string& n : networks)
+        std::printf("    %s\n", n.c_str());
+    for (const std::string& t : tb)
+        std::printf("    %s\n", t.c_str());
+    if (!links.empty()) {
+        std::printf("Reference-clock links: %zu\n", links.size());
+        for (const std::string& l : links)
+            std::printf("    %s\n", l.c_str());
+    }
 }
 
 void l_print_refclk(const FPP_DEVICE& device)

@@ -394,7 +394,7 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
                 }
             } else if (key == "noc") {
                 noc = l_bool(v, key);
-            } else if (key == "clock_network") {
+            } else if (key == "programmable_clock_network") {
                 clock_network = l_bool(v, key);
             } else {
                 continue;

@@ -17,7 +17,7 @@
 // Every generator also takes the device facts the periphery roster chooses modules by:
 //   "traits": [41, 64] (gen9 and tb_io96 read it themselves; a gen9 device without the key has
 //   trait 64), "uib_dies": {"UIB_00": <die type>, ...} (63 or no entry: no die there),
-//   "noc": true (a network on chip), "clock_network": true (a programmable clock network).
+//   "noc": true (a network on chip), "programmable_clock_network": true.
 //
 // Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
 // wrong kind are refused with "<JSON pointer>: <what>".

@@ -50,6 +50,9 @@ void parameters_forget(const CDB_ATOM_NODE* atom);
 void parameters_copy(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to);
 // Drops every atom's parameters (tests).
 void parameters_reset();
+// Tests: every write of the field (kind, id) is refused (journalled, answered false) from now on,
+// or accepted again with refuse false. parameters_reset accepts every field again.
+void parameters_refuse_writes(CGA_DATA_KIND kind, int id, bool refuse = true);
 
 // How journal lines name an atom. Without a namer an atom is "atom#<n>", n counting the atoms in
 // the order the store first met them since the last reset.

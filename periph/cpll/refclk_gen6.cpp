@@ -36,9 +36,6 @@ constexpr DB_OUTPUT_PORT_TYPE k_phy_clk_oport = DB_OPORT_IOPLL_PHOUT;    // 4359
 constexpr DB_OUTPUT_PORT_TYPE k_cascade_oport = DB_OPORT_PLL_CASCADE_OUT; // 14863
 constexpr DB_OUTPUT_PORT_TYPE k_refclk_clkout_oport = DB_OPORT_REFCLK_CLKOUT; // 388
 
-// Debug text for each connection made after placement (the wiring of families 28 and 29).
-[[maybe_unused]] const bool refclk_dump_connection_created = cfg_is_on("refclk_dump_connection_created", false);
-
 } // namespace
 
 REFCLK_INPUT_GEN6* CPLL::s_refclk_input_gen6 = nullptr;

@@ -40,6 +40,7 @@
 class CDB_ATOM_NODE;
 class FPP_CELL;
 class FPP_LOCATION;
+struct REFCLK_PARAM;
 
 // The kind of reference-clock network a reference-clock atom belongs to.
 enum REFCLK_TYPE : int32_t {
@@ -164,6 +165,67 @@ public:
     // The atom of an id, from the flow environment's netlist; no check of its own.
     CDB_ATOM_NODE* get_atom(int id);
 
+    // ---- Post-placement: networks (refclk_gen6_post_placement.cpp) ----
+    // Once every I/O PLL cell, every REFCLK_GROUP cell and its members are placed, every tile
+    // controller says its PLLs were duplicated (field 967) and the netlist held no copies of an
+    // earlier run: the cascade-pair test, then one network per reference-clock atom (copies pinned
+    // on every tile crossed, wired to the PLLs there, chained), the corner copies of families 28
+    // and 29, and the deletion of originals that drive nothing. Then, at every call, the
+    // parameters of every network. False after 20297 or 22069, when a cascade's downstream PLL
+    // is gone, after 20660 (a memory-interface network wider than eight tiles; its records are
+    // still written), or when the wiring of families 28 and 29 refuses a link.
+    // Checks: "EMIF_GROUP != FPP_NULL", "WIREDECK_GROUP != FPP_NULL", "Invalid refclock atom type".
+    bool post_process_legal_placement() override;
+    // No cascade pair has a PLL of another pair between its two PLLs (20297), and on families 28
+    // and 29 no two upstream PLLs share an IO96 bank (22069). True at once with
+    // "refclk_skip_pll_refclk_check" on or fewer than two pairs.
+    bool is_cascade_pair_placement_legal();
+    // True when error 20297 was posted: check lies strictly between up and down in their column.
+    // A PLL the I/O PLL module merged away (its cell standing for no atom) lies nowhere.
+    bool error_if_pll_between_cascaded_pair(int up_pll_id, int down_pll_id, int check_pll_id);
+    // True when error 22069 was posted (families 28 and 29, the check key on, a != b).
+    bool error_if_upstream_plls_in_same_io96(int upstream_pll_a, int upstream_pll_b);
+    bool locations_share_parent(FPP_LOCATION* a, FPP_LOCATION* b, DEV_ELEMENT_ENUM kind) const;
+    // Every TILE_CTRL cell's atom has field 967 set (true with no such cell).
+    // Checks: "TILE_CTRL != FPP_NULL".
+    bool all_emif_wiredeck_plls_duplicated() const;
+    // The type-1 network of the atom's group cell: a copy on every site of the span (the sites
+    // from the first to the last one whose PLL the atom feeds, widened to the clock pin's tile),
+    // each PLL fed from the copy on its site.
+    REFCLK_NETWORK* duplicate_emif_refclk_atom(CDB_ATOM_NODE* refclk_atom);
+    // The type-2 network from the upstream PLL's site to the downstream PLL's; null when the
+    // downstream PLL cannot be found.
+    REFCLK_NETWORK* duplicate_pll_cascading_refclk_atom(CDB_ATOM_NODE* refclk_atom, bool* upstream_at_start);
+    // Chains neighbouring atoms through their chain ports (lines 0 to 3; line 3 only for type 2)
+    // unless already linked, and records the network with the tiles of the first and last site and
+    // the driver tile and pin of driver_loc (tile 0, pin -1 for none).
+    // Checks: "refclk_atoms.size() == refclk_input_locs.size()".
+    REFCLK_NETWORK* setup_refclk_network(const std::vector<CDB_ATOM_NODE*>& refclk_atoms, FPP_LOCATION* driver_loc,
+                                         const std::vector<FPP_LOCATION*>& refclk_input_locs, REFCLK_TYPE type,
+                                         bool upstream_at_start);
+    // The network set-ups of families 28 and 29 are with their wiring below.
+    // The site of a reference-clock atom after placement: its cell's location, else its location
+    // constraint's, else the one site the placement data gives. Checks: "refclk_locs.size()==1".
+    FPP_LOCATION* get_location_of_post_process_refclk_atom(int atom_id);
+
+    // ---- Post-placement: parameters (refclk_gen6_programming.cpp) ----
+    // Record i's 30 settings into atom i (parameter 56419 + setting number; 26 to 30 first); a
+    // non-modifiable atom is skipped and keeps its position. Checks: "atom && atom->is_refclk_input()",
+    // "(refclk_network->start_index+i) == params.index", "set_status" (a refused write).
+    void set_refclk_atom_params(REFCLK_NETWORK* refclk_network, const std::vector<REFCLK_PARAM>& params);
+    // Between neighbours, the chain inputs of lines 1 to 3 whose bottom-edge enable in the upper
+    // record is 0 are disconnected; a non-modifiable atom's inputs are left alone.
+    // Checks: "curr_atom && up_atom", the two record-index checks.
+    void remove_redundant_connections(REFCLK_NETWORK* refclk_network, const std::vector<REFCLK_PARAM>& params);
+    // The line-0 links between neighbours as routing-element paths for the chip database
+    // (DOWN_OUT->UP_IN before UP_OUT->DOWN_IN of each pair); with "refclk_add_clk0_fcd_edges_in_fpp"
+    // off, nothing. Checks: "curr_atom && up_atom", "src_loc && dst_loc".
+    void add_clk0_tp_btm_res_to_fcd_network(REFCLK_NETWORK* refclk_network);
+    // The parameters and links of families 28 and 29 are with their wiring below.
+
+    // The networks built so far, in build order.
+    const std::vector<std::unique_ptr<REFCLK_NETWORK>>& refclk_networks() const { return m_refclk_networks; }
+
     // ---- Device model, in the order create_device runs it ----
     // One record per site, appended to out: site kinds 1391, 1393, 1838, 1840, 1394 in this order,
     // each kind's gids in the place information's order. A site lacking its reference-clock
@@ -204,6 +266,54 @@ public:
     // 28 and 29 not in the same IO96 bank and at most 2 pairs away).
     // Checks: "downstream_pll_location != NULL", "refclk_in_rr != NULL".
     void create_connections_to_pll_locs();
+
+    // ---- Network wiring of families 28 and 29 (refclk0 links across the zipper) ----
+    // The network over the atoms placed on the sites (one each, in tile order): when every atom is
+    // modifiable, their refclk0 inputs (14332, 14335, 14333, 14334) are cleared and each atom is
+    // linked to its neighbours; when one is not, nothing is touched (its wiring is kept as it
+    // stands) and the record is still made. Driver and pin from driver_loc, -1 without one. Null,
+    // the record discarded, when a link was refused (error 22069 posted).
+    // Checks: "refclk_atoms.size() == refclk_input_locs.size()".
+    REFCLK_NETWORK* setup_refclk_network_tb(const std::vector<CDB_ATOM_NODE*>& refclk_atoms, FPP_LOCATION* driver_loc,
+                                            const std::vector<FPP_LOCATION*>& refclk_input_locs, REFCLK_TYPE type,
+                                            bool upstream_at_start);
+    // The debug alternative: the atoms linked through their chain ports (lines 0 to 3) to the
+    // partner site and the next bank, unguarded; driver tile 0 and pin -1 without driver_loc.
+    // Never null. Checks: "refclk_atoms.size() == refclk_input_locs.size()".
+    REFCLK_NETWORK* setup_refclk_network_tb_hack(const std::vector<CDB_ATOM_NODE*>& refclk_atoms,
+                                                 FPP_LOCATION* driver_loc,
+                                                 const std::vector<FPP_LOCATION*>& refclk_input_locs,
+                                                 REFCLK_TYPE type, bool upstream_at_start);
+    // Links the atom to the atoms of ids on its partner site (when its parity is set) and in the
+    // next bank on its side; an atom outside ids is also linked to the previous bank's atom unless
+    // both are fed by the same pin. False when a link was refused.
+    // Checks: "Atom must be of type REFCLK_INPUT: <path>".
+    bool connect_refclk0_to_neighbours(const std::vector<int>& refclk_atom_ids, CDB_ATOM_NODE* refclk_atom);
+    // The refclk0 links both ways between neighbouring banks a (lower) and b, on the ports the two
+    // sites' zipper sides select. An input that already carries this very link is cleared first;
+    // one driven by anything else is refused. False when a link was refused.
+    bool connect_atoms_left_right(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
+    // Connects the source's output to the target's input unless that input is already driven:
+    // then error 22069 is posted and the answer is false.
+    // Checks: "source_atom_node && target_atom_node".
+    bool safe_connect_ports(CDB_ATOM_NODE* source, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
+                            CDB_ATOM_NODE* target, DB_INPUT_PORT_TYPE in_port, unsigned short in_index);
+    // Families 28 and 29: completes each network of two or more atoms at its IO96 corners, with a
+    // copy on the opposite site where a neighbouring bank on that site's parity is in the network,
+    // or by linking in another network's atom already there. True elsewhere. False when a link was
+    // refused. Checks: "refclk_loc != nullptr", "refclk_atom != nullptr", "duplicate_atom !=NULL".
+    bool insert_tb_corner_refclks();
+
+    // Lines 1 to 3 of each atom linked both ways to the first atom of the next pair on its
+    // parity, on the ports the two zipper sides select. False at the first refused link (those
+    // made before it stay). Checks: "atom && atom->is_refclk_input()".
+    bool connect_tb_ref_clk1_2_3(REFCLK_NETWORK* refclk_network);
+    // Each atom's place in the network, from its site and record: 514 the network number n, then
+    // 1664 to 1680 (zipper side, parity, zipper column, bank offset, size, source and far end); a
+    // non-modifiable atom is skipped and keeps its record. Checks: "atom && atom->is_refclk_input()",
+    // "refclk_loc", "src_io96_index >= min_io96_index", "src_loc",
+    // "(refclk_network->start_index+i) == params.index", "set_status" (a refused write).
+    void set_tb_refclk_atom_params(REFCLK_NETWORK* refclk_network, const std::vector<REFCLK_PARAM>& params, int n);
 
     // ---- Device queries ----
     // The four I/O lanes the PLL clocks: its 14862[0] node reaches one tile controller at CLK0_IN,

@@ -11,6 +11,7 @@
 #include "cpll_port_kinds.h"
 #include "cpll_util.h"
 #include "kestavon_fmt.h"
+#include "refclk_gen6_param_util.h"
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_netlist_sys.h>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -131,6 +133,23 @@ std::optional<int> get_ref_clk_in_atom_id(CDB_ATOM_NODE* refclk_atom)
 bool REFCLK_INPUT_GEN6::create_design()
 {
     const PROFILE_BIN_SCOPE bin(k_tag, "REFCLK_INPUT_GEN6::create_design");
+    if (cfg_is_on("dump_refclk_param_files_for_simulation_and_die", false)) {
+        const int start = cfg_get_int_value("refclk_param_start_index", 0);
+        const int end = cfg_get_int_value("refclk_param_end_index", 0);
+        const int src = cfg_get_int_value("refclk_param_src_index", 0);
+        const int pin = cfg_get_int_value("refclk_param_pin_index", 0);
+        const std::string file_name = cfg_get_value("refclk_param_filename");
+        const std::string initial = cfg_get_value("refclk_param_initial_instance_str");
+        const std::string final_str = cfg_get_value("refclk_param_final_instance_str");
+        // The name comes from the settings: only its last component is used, so the file stays
+        // in the current directory.
+        const std::string leaf = std::filesystem::path(file_name).filename().string();
+        const bool usable = !leaf.empty() && leaf != "." && leaf != "..";
+        REFCLK_INPUT_GEN6_PARAM_UTIL().print_refclk_params(start, end, src, pin + 22, REFCLK_TYPE_EMIF_BALANCED,
+                                                           false, usable ? leaf.c_str() : nullptr, initial.c_str(),
+                                                           final_str.c_str());
+        l_internal_error("Died due to use of dump_refclk_param_files_for_simulation_and_die=on INI", __LINE__);
+    }
     scan_netlist_for_refclk_atoms();
     if (!do_pll_input_legality_check())
         return false;

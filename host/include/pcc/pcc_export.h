@@ -14,7 +14,10 @@
 #include <gen/host_header_tag.h>
 #include <msg/msg_internal_error.h>
 
+#include <vector>
+
 class CDB_ATOM_NODE;
+class CDB_CHIP_DB_ENTRY;
 class FPP_CELL;
 class FPP_LOCATION;
 class FPP_RR_NODE;
@@ -75,5 +78,8 @@ unsigned gid_from_rr_node(const FPP_RR_NODE* node);
 // The atom of a cell, from the flow environment's netlist (PFLOW_ENV); null for a null cell, a
 // cell of no atom and an atom that is gone.
 CDB_ATOM_NODE* atom_from_cell(const FPP_CELL* cell);
+// Hands routing-element paths (gids, source first) to the design's chip-database entry, which
+// records them; journalled (category "chip_db"), an empty list too. A null entry records nothing.
+void extract_simple_re_paths(const std::vector<std::vector<unsigned>>& paths, CDB_CHIP_DB_ENTRY* entry);
 
 } // namespace PCC

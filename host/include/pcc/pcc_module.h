@@ -43,6 +43,7 @@
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+class CDB_CHIP_DB_ENTRY;
 class DEV_DIE_INFO;
 class DEV_PAD_INFO;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
@@ -69,6 +70,8 @@ struct PCC_HOST_CONTEXT {
     DEV_PAD_INFO* pad_info = nullptr;
     PFLOW_LOCATION_CONSTRAINTS* location_constraints = nullptr;
     DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    // The design's chip-database entry; null stands for the process's design entry.
+    CDB_CHIP_DB_ENTRY* chip_db_entry = nullptr;
 
     // The current device's databases (DMGR_UTILITY::get_current_device()) with the given netlist,
     // editor and constraint store; the device members stay null while no device is current.
@@ -249,6 +252,8 @@ protected:
     DEV_DIE_INFO* m_die_info = nullptr;
     DEV_PAD_INFO* m_pad_info = nullptr;
     PFLOW_LOCATION_CONSTRAINTS* m_location_constraints = nullptr;
+    // The design's chip-database entry (the process's design entry unless the host gave another).
+    CDB_CHIP_DB_ENTRY* m_chip_db_entry = nullptr;
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
 
     // Extra debug text of the module's own (set by the module).

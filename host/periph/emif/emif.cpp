@@ -14,6 +14,7 @@
 #include "sim/journal.h"
 
 #include <cfg/cfg.h>
+#include <cga/cga_interface.h>
 
 #include <array>
 #include <climits>
@@ -57,6 +58,9 @@ public:
 
     bool create_device() override;
     bool create_design() override;
+    // After placement every tile controller with a cell says its PLLs were duplicated (bool field
+    // 967), unless the setting "emif_stand_in_keep_plls_unduplicated" is on (read at each call).
+    bool post_process_legal_placement() override;
 
 private:
     // The node of a port of a location, made when it has none.
@@ -310,6 +314,20 @@ bool EMIF_STAND_IN::create_design()
     }
     sim::journal().note("module", m_name + " create_design: " + std::to_string(tiles) + " tile controllers, " +
                                       std::to_string(lanes) + " lanes");
+    return true;
+}
+
+bool EMIF_STAND_IN::post_process_legal_placement()
+{
+    if (m_netlist == nullptr || m_fpp_design == nullptr || cfg_is_on("emif_stand_in_keep_plls_unduplicated", false))
+        return true;
+    unsigned marked = 0;
+    for (CDB_ATOM_NODE* tc : m_netlist->nodes(CDB_TRAVERSE_HIERARCHY))
+        if (tc->is_tile_ctrl() && m_fpp_design->cell_with_payload(tc->get_id()) != nullptr &&
+            cga_current_interface()->set_bool_data(tc, CGA_BOOL_EMIF_PLLS_DUPLICATED, true))
+            ++marked;
+    sim::journal().note("module", m_name + " post_process_legal_placement: " + std::to_string(marked) +
+                                      " tile controllers with their PLLs duplicated");
     return true;
 }
 

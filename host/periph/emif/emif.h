@@ -21,6 +21,8 @@
 // and its lanes' "IO_LANE" cells grouped as the setting "emif_lane_groups" says
 // ("<lane>=ADDR_CMD|X18|X36|X4.<n>[:<pad>,...]" entries; host/README.md), each listed pad's
 // I/O cluster cell moved under its lane.
+// post_process_legal_placement: every tile controller with a cell gets bool field 967 (its PLLs
+// were duplicated) set, unless "emif_stand_in_keep_plls_unduplicated" is on.
 // The constructor interns the symbols above and "WIREDECK_GROUP". Every other stage is the
 // default. The module journals what it made (category "module").
 #pragma once

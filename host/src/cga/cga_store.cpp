@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <variant>
 
@@ -97,12 +98,20 @@ std::string l_value_text(CGA_DATA_KIND kind, const sim::parameter_field* field, 
 }
 
 // Every write of every route ends here. how is added to the journal line (the route's remark).
+std::set<std::pair<int, int>>& l_refused_fields()
+{
+    static std::set<std::pair<int, int>> refused;
+    return refused;
+}
+
 bool l_write(const CDB_ATOM_NODE* atom, CGA_DATA_KIND kind, int id, VALUE value, const std::string& how)
 {
     const sim::parameter_field* field = sim::find_parameter(kind, id);
     const char* refusal = nullptr;
     if (field == nullptr)
         refusal = "no such field";
+    else if (l_refused_fields().count({int(kind), id}) != 0)
+        refusal = "refused by the test";
     else if (kind == CGA_ENUM_DATA && field->values && !field->values->knows_value(std::get<int>(value)))
         refusal = "not a value of the field";
     else if (kind == CGA_TIME_DATA && !std::get<BIG_TIME>(value).is_valid())
@@ -504,6 +513,15 @@ void parameters_reset()
     STORE& store = l_store();
     store.atoms.clear();
     store.next_number = 1;
+    l_refused_fields().clear();
+}
+
+void parameters_refuse_writes(CGA_DATA_KIND kind, int id, bool refuse)
+{
+    if (refuse)
+        l_refused_fields().insert({int(kind), id});
+    else
+        l_refused_fields().erase({int(kind), id});
 }
 
 void parameters_set_atom_namer(std::function<std::string(const CDB_ATOM_NODE*)> namer)

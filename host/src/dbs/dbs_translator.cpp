@@ -2,6 +2,8 @@
 
 #include "sim/load_state.h"
 
+#include <dsym/dsym.h>
+
 #include <zsym/zsym.h>
 
 namespace {
@@ -27,3 +29,7 @@ DBS_TRANSLATOR::~DBS_TRANSLATOR() { --s_live; }
 unsigned sim::live_dbs_translators() { return s_live; }
 
 const std::vector<size_t>& sim::dbs_translators_made() { return l_made(); }
+
+std::string DBS_TRANSLATOR::get_debug_string_name(DB_INPUT_PORT_TYPE port) { return dsym_enum_to_string(port); }
+
+std::string DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE port) { return dsym_enum_to_string(port); }

@@ -1,6 +1,10 @@
 #include <pcc/pcc_export.h>
 
 #include <pcc/pcc_env.h>
+#include <cdb/cdb_chip_db_entry.h>
+#include <sim/journal.h>
+
+#include <string>
 #include <dev/dev_global_id.h>
 #include <fpp/fpp_design_sys.h>
 #include <fpp/fpp_device_sys.h>
@@ -24,4 +28,26 @@ CDB_ATOM_NODE* atom_from_cell(const FPP_CELL* cell)
     return PFLOW_ENV::get()->get_atom_by_id(cell->payload());
 }
 
+void extract_simple_re_paths(const std::vector<std::vector<unsigned>>& paths, CDB_CHIP_DB_ENTRY* entry)
+{
+    std::string text = "extract_simple_re_paths:";
+    for (const std::vector<unsigned>& path : paths) {
+        text += " [";
+        for (size_t i = 0; i < path.size(); ++i)
+            text += (i == 0 ? "" : "->") + std::to_string(path[i]);
+        text += "]";
+    }
+    if (paths.empty())
+        text += " none";
+    sim::journal().note("chip_db", text);
+    if (entry != nullptr)
+        entry->add_re_paths(paths);
+}
+
 } // namespace PCC
+
+CDB_CHIP_DB_ENTRY& CDB_CHIP_DB_ENTRY::design_entry()
+{
+    static CDB_CHIP_DB_ENTRY s_entry;
+    return s_entry;
+}

@@ -1,5 +1,7 @@
 #include <pcc/pcc_module.h>
 
+#include <cdb/cdb_chip_db_entry.h>
+
 #include <pcc/pcc_env.h>
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_node.h>
@@ -54,6 +56,7 @@ void PCC_MODULE::attach_to_host(const PCC_HOST_CONTEXT& context)
     m_pad_info = context.pad_info;
     m_location_constraints = context.location_constraints;
     m_family = context.family;
+    m_chip_db_entry = context.chip_db_entry != nullptr ? context.chip_db_entry : &CDB_CHIP_DB_ENTRY::design_entry();
 }
 
 // ---- Cells ----

@@ -1,3 +1,4 @@
+#include <dbs/dbs_translator.h>
 #include <dsym/dsym.h>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,18 @@ TEST(Dsym, WhatIsNoRowConvertsToNothing)
     EXPECT_TRUE(dsym_enum_to_symbol(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()).is_null());
     EXPECT_TRUE(dsym_enum_to_symbol(DEV_ELEMENT_INVALID).is_null());
     EXPECT_FALSE(dsym_string_to_enum<DEV_ELEMENT_ENUM>("INVALID").has_value());
+}
+
+// The debug names of port kinds: the table's names, inputs and outputs apart (14335 and 14943 are
+// both refclk0 links of the partner site, one each way), and a kind the table lacks by number.
+TEST(Dsym, DebugNamesOfPortKinds)
+{
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_IPORT_REFCLK0_PAIR_IN0), "DB_IPORT_REFCLK0_PAIR_IN0");
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_INPUT_PORT_TYPE(14333)), "DB_IPORT_REFCLK0_SIDE_IN0");
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE(14943)), "DB_OPORT_REFCLK0_PAIR_OUT0");
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE(14952)), "DB_OPORT_REFCLK3_OUT1");
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_INPUT_PORT_TYPE(65000)), "65000");
+    EXPECT_EQ(DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE(1)), "1");
 }
 
 } // namespace

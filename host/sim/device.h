@@ -177,6 +177,13 @@ struct device_facts {
     // The x coordinate of the zipper column of each row, by the row's y
     // (PCC_MODULE::get_zipper_x_coordinate). A row without an entry has no zipper.
     std::map<int, int> zipper_x_by_row{};
+    // The die type at each die location (a DEV_DIE_LOCATION_ENUM number: 1 "UIB_00", 2 "UIB_01",
+    // 3 "UIB_10", 4 "UIB_11"); a location without an entry has none (die type 63).
+    std::map<int, int> die_types{};
+    // A network on chip (NOC::DEVICE_UTIL::device_has_noc) and a programmable clock network
+    // (clk_device_has_programmable_clock_network).
+    bool noc = false;
+    bool programmable_clock_network = false;
 };
 
 class device {

@@ -37,7 +37,8 @@ const char* const k_usage =
     "               [--only placement|configuration] [--out DIR] [--lib-dir DIR] [--quiet] [--help]\n"
     "\n"
     "Plays the host compiler: reads the design file, fills the settings store, loads the\n"
-    "plug-in libraries (libclockseat, libskewtrim, libpadweave) with dlopen, and reports the design's\n"
+    "plug-in libraries (libclockseat, libskewtrim, libpadweave, libkinroster) with dlopen, runs the\n"
+    "placement run through the roster (its legality loaders and module lists) and reports the design's\n"
     "netlist (atoms by type, blackboxes, connections, assignments), what the plug-ins\n"
     "registered (message ids and kinds, memory tags) and what the delay-chain operation answers.\n"
     "\n"
@@ -265,7 +266,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
     }
 
     std::vector<LOADED> loaded;
-    for (const char* lib : {"libclockseat.so", "libskewtrim.so", "libpadweave.so"}) {
+    for (const char* lib : {"libclockseat.so", "libskewtrim.so", "libpadweave.so", "libkinroster.so"}) {
         const auto path = l_find_library(o, lib);
         void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!h) {
@@ -304,7 +305,7 @@ int l_run(const OPTIONS& o, const sim::loaded_design* design, const sim::device*
         const sim::current_device_scope current(*device);
         std::optional<std::pair<size_t, std::string>> refused;
         if (o.only != "configuration" &&
-            !hostsim::run_placement(loaded[0].handle, *design, *device, o.quiet, o.out_dir, &refused))
+            !hostsim::run_placement(loaded[3].handle, *design, *device, o.quiet, o.out_dir, &refused))
             return k_exit_bad_input;
         if (refused) {
             // The script, not the design, is wrong: said where it was written, as bad input.

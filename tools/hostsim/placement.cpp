@@ -2,11 +2,7 @@
 
 #include "tie_off.h"
 
-#include <cio/cio_gen6.h>
-#include <cio/cio_gen9.h>
-#include <cio/cio_logical.h>
 #include <cfg/cfg.h>
-#include <emif/emif.h>
 #include <zsym/zsym.h>
 #include <fpp/fpp_route.h>
 #include <cga/cdb_atom_dynamic.h>
@@ -37,8 +33,6 @@
 namespace hostsim {
 
 namespace {
-
-using MODULE_FACTORY = PCC_MODULE* (*)();
 
 std::string l_value(const FPP_VAL& v) { return v.is_null() ? "-" : v.text(); }
 
@@ -507,125 +501,61 @@ bool write_lines(const std::string& dir, const char* name, const std::vector<std
     return true;
 }
 
-bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
+bool run_placement(void* roster, const sim::loaded_design& design, const sim::device& device, bool quiet,
                    const std::string& out_dir, std::optional<std::pair<size_t, std::string>>* refused_script_entry)
 {
-    const int family = device.facts.family;
-    // The roster's choice of I/O PLL module: generation 6 on its families; generation 7 on
-    // generation-7 families whose devices have IO48 tiles and no IO96 tiles.
-    const bool gen7_family = family == 28 || family == 29 || family == 52 || family == 66;
-    const bool gen7 = gen7_family && device.facts.tiles.count(2) != 0 && device.facts.tiles.count(1) == 0;
-    // Generation 8 on generation-7 families whose devices have IO96 tiles holding I/O PLL sites
-    // (IO96 blocks, element kind 2967); a device of IO96 banks without PLL sites gets none.
-    const bool gen8 = gen7_family && device.facts.tiles.count(1) != 0 &&
-                      std::any_of(device.blocks().begin(), device.blocks().end(),
-                                  [](const sim::block& b) { return b.element == DEV_ELEMENT_IO96; });
-    // ---- Logical-I/O devices (trait 41): the logical I/O module and the logical PLL module, the
-    // roster's choice for them until the roster runs here. ----
-    const bool logical = device.facts.traits.count(41) != 0;
-    // Generation 9 on generation-7 families whose devices have IO96B (tile kind 0) or HVIO (3) tiles
-    // or trait 64 and I/O PLL sites; the IO96B-bank module too on devices with IO96B tiles. A
-    // device with IO48 tiles keeps the generation-7 module (and its HVIO module below).
-    const bool gen9 = gen7_family && !gen8 && !gen7 && !logical &&
-                      (device.facts.tiles.count(0) != 0 || device.facts.tiles.count(3) != 0 ||
-                       device.facts.traits.count(64) != 0) &&
-                      std::any_of(device.blocks().begin(), device.blocks().end(),
-                                  [](const sim::block& b) { return b.element == DEV_ELEMENT_IOPLL; });
-    if (family != 15 && family != 54 && !gen7 && !gen8 && !gen9 && !logical) {
-        std::printf("Placement run: no placement modules for family %d yet\n", family);
-        return true;
-    }
-    const int generation = gen9 ? 9 : gen8 ? 8 : gen7 ? 7 : 6;
-    // The I/O PLL modules of the device, in the roster's order.
-    std::vector<std::pair<std::string, std::string>> factories;   // symbol, name
-    if (logical) {
-        factories.emplace_back("_ZN4CPLL21create_logical_moduleEv", "create_logical_module");
-    } else if (gen9) {
-        factories.emplace_back("_ZN4CPLL25create_common_gen9_moduleEv", "create_common_gen9_module");
-        if (device.facts.tiles.count(0) != 0)
-            factories.emplace_back("_ZN4CPLL23create_io96_gen9_moduleEv", "create_io96_gen9_module");
-        // The reference-tree module on devices with reference trees.
-        if (std::any_of(device.blocks().begin(), device.blocks().end(),
-                        [](const sim::block& b) { return b.element == DEV_ELEMENT_REFTREE_BAL; }))
-            factories.emplace_back("_ZN4CPLL31create_refclk_input_gen9_moduleEv", "create_refclk_input_gen9_module");
-    } else {
-        factories.emplace_back("_ZN4CPLL18create_gen" + std::to_string(generation) + "_moduleEv",
-                               "create_gen" + std::to_string(generation) + "_module");
-    }
-    std::vector<MODULE_FACTORY> made;
-    for (const auto& [symbol, name] : factories) {
-        auto factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, symbol.c_str()));
-        if (factory == nullptr) {
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::%s\n", name.c_str());
-            return false;
-        }
-        made.push_back(factory);
-    }
-    // ---- The HVIO module after the generation-7 one, on devices with HVIO tiles or with
-    // "cpll_enable_hvio_module" on (the roster's generation-7 list, without its flag). ----
-    MODULE_FACTORY hvio = nullptr;
-    if (gen7 && !logical && (device.facts.tiles.count(3) != 0 || cfg_is_on("cpll_enable_hvio_module", false))) {
-        hvio = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL18create_hvio_moduleEv"));
-        if (hvio == nullptr) {
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_hvio_module\n");
-            return false;
-        }
-    }
-    // The I/O PLL atom-legality plug-in, as the roster loads it; the run checks every atom first.
-    using LEGALITY_LOADER = bool (*)();
-    auto load_legality = reinterpret_cast<LEGALITY_LOADER>(dlsym(clockseat, "_ZN4CPLL29load_cut_atom_legality_pluginEv"));
-    if (load_legality == nullptr) {
-        std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::load_cut_atom_legality_plugin\n");
+    // The roster chooses the modules and loads the legality plug-ins, as the host asks it to;
+    // hostsim registers no module of its own.
+    using LOADERS = void (*)();
+    using CREATE_MODULES = void (*)(DEV_FAMILY_ENUM);
+    auto load_plugins = reinterpret_cast<LOADERS>(dlsym(roster, "pfam_load_cut_atom_legality_plugins"));
+    auto create_modules = reinterpret_cast<CREATE_MODULES>(dlsym(roster, "_ZN4PFAM14create_modulesE15DEV_FAMILY_ENUM"));
+    if (load_plugins == nullptr || create_modules == nullptr) {
+        std::fprintf(stderr, "hostsim: libkinroster does not export %s\n",
+                     load_plugins == nullptr ? "pfam_load_cut_atom_legality_plugins" : "PFAM::create_modules");
         return false;
     }
-    load_legality();
-    // The plug-ins go with the run, also when it ends in an internal error.
-    struct PLUGINS_SCOPE {
-        ~PLUGINS_SCOPE() { CUT_ATOM_LEGALITY::clear_plugins(); }
-    } plugins_scope;
-    // The tie-off module on devices with IO96 tiles (the roster's later step, after the
-    // reference-clock module).
-    MODULE_FACTORY lcell_factory = nullptr;
-    if (gen8) {
-        lcell_factory = reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL19create_lcell_moduleEv"));
-        if (lcell_factory == nullptr) {
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_lcell_module\n");
-            return false;
+    // The plug-ins go with the run, also when it ends in an internal error; so do the modules.
+    struct RUN_SCOPE {
+        ~RUN_SCOPE()
+        {
+            CUT_ATOM_LEGALITY::clear_plugins();
+            PCC_ENV::get()->clear();
         }
+    } run_scope;
+    const size_t events_before = sim::journal().events.size();
+    load_plugins();
+    std::vector<std::string> loaders;
+    for (size_t i = events_before; i < sim::journal().events.size(); ++i) {
+        const sim::event& e = sim::journal().events[i];
+        if (e.category == "periph" && e.text.rfind("load ", 0) == 0)
+            loaders.push_back(e.text.substr(5));
     }
-    // The reference-clock module on IO48 and IO96 devices (the roster's step after the memory
-    // interface); generation-9 and logical-I/O devices get none yet.
-    const bool refclk = !logical && !gen9;
-    MODULE_FACTORY refclk_factory = nullptr;
-    if (refclk) {
-        refclk_factory =
-            reinterpret_cast<MODULE_FACTORY>(dlsym(clockseat, "_ZN4CPLL31create_refclk_input_gen6_moduleEv"));
-        if (refclk_factory == nullptr) {
-            std::fprintf(stderr, "hostsim: libclockseat does not export CPLL::create_refclk_input_gen6_module\n");
-            return false;
-        }
+    create_modules(static_cast<DEV_FAMILY_ENUM>(device.facts.family));
+    std::vector<std::string> registered;
+    for (const PCC_MODULE* m : PCC_ENV::get()->modules())
+        registered.push_back(m->name());
+    auto has = [&](const char* name) {
+        return std::find(registered.begin(), registered.end(), name) != registered.end();
+    };
+    if (!quiet) {
+        // The foreign loaders say how many plug-ins the checker kept when each ran; the I/O PLL
+        // plug-in is the one that appears between two of them.
+        std::printf("Legality loaders called: %zu foreign, plug-ins kept: %zu\n", loaders.size(),
+                    CUT_ATOM_LEGALITY::get_plugins().size());
+        for (const std::string& l : loaders)
+            std::printf("    %s\n", l.c_str());
+        std::printf("Roster modules:");
+        for (const std::string& m : registered)
+            std::printf(" %s", m.c_str());
+        std::printf("\n");
     }
-    // The roster's order: the I/O module first (the PLL module's device model hangs off the I/O
-    // locations; on generation-9 devices the base model's module also makes the PLL locations,
-    // the routing nodes and the PLL cells, which the PLL modules only look up), the I/O PLL
-    // modules, the memory-interface module (IO96 devices have their own), then the
-    // reference-clock module.
-    PCC_ENV* env = PCC_ENV::get();
-    env->register_module(logical ? CIO::create_logical_module()
-                         : gen9  ? CIO::create_gen9_module()
-                                 : CIO::create_gen6_module());
-    for (const MODULE_FACTORY factory : made)
-        env->register_module(factory());
-    if (hvio != nullptr)
-        env->register_module(hvio());
-    if (refclk) {
-        env->register_module(gen8 ? EMIF::create_emif_gen8_module() : EMIF::create_emif_gen6_module());
-        env->register_module(refclk_factory());
-        // The reference-clock module says what it made of each site in level-2 debug text.
+    const bool logical = has("CPLL_LOGICAL");
+    const bool gen9 = has("CIO_GEN9");
+    const bool refclk = has("REFCLK_INPUT_GEN6");
+    // The reference-clock module says what it made of each site in level-2 debug text.
+    if (refclk)
         sim::debug_enable("CPLL", 2);
-    }
-    if (lcell_factory != nullptr)
-        env->register_module(lcell_factory());
 
     sim::placement_options options;
     if (!design.placement.empty())

@@ -11,19 +11,18 @@
 
 namespace hostsim {
 
-// Registers the modules of the device's family (the I/O module, then the plug-in's I/O PLL
-// module made through clockseat's exported factory; on a logical-I/O device, trait 41, the
-// logical I/O module and the logical PLL module), runs the placement run and prints it: on a
-// logical-I/O device also the I/O clusters carrying "IOPLL_REFCLK_PIN", the links and the
-// requirements. A generation-7 device with HVIO tiles (or "cpll_enable_hvio_module" on) also gets
-// the HVIO module after the I/O PLL module.
-// A device with IO96 tiles also gets the tie-off module last.
-// A family without a module list here is said and skipped; false when the plug-in lacks its
-// factory (reported) or when the placed design cannot be written (out_dir/placement.txt, when
-// out_dir is given). A scripted placement entry that names no cell or no location of the models
-// stops the run; its index and what is wrong are left in refused_script_entry (the caller says
-// where the entry was written).
-bool run_placement(void* clockseat, const sim::loaded_design& design, const sim::device& device, bool quiet,
+// Runs the placement run through the periphery roster (libkinroster, loaded by the caller): its
+// legality loaders, then PFAM::create_modules with the device's family, which registers every
+// module; hostsim registers none itself. Prints the loaders called and the modules in registration
+// order, then the run: on a logical-I/O device (the logical PLL module registered) also the I/O
+// clusters carrying "IOPLL_REFCLK_PIN", the links and the requirements; with the generation-9 base
+// model, the I/O clusters, cell constraints and reference trees; with the reference-clock module
+// of generation 6, its sites and cells; the tie-off cells.
+// False when the roster lacks its entry points (reported) or when the placed design cannot be
+// written (out_dir/placement.txt, when out_dir is given). A scripted placement entry that names no
+// cell or no location of the models stops the run; its index and what is wrong are left in
+// refused_script_entry (the caller says where the entry was written).
+bool run_placement(void* roster, const sim::loaded_design& design, const sim::device& device, bool quiet,
                    const std::string& out_dir, std::optional<std::pair<size_t, std::string>>* refused_script_entry);
 
 // Writes lines, one a line, into dir/name; false (reported) when the file cannot be written.

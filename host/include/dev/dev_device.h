@@ -20,6 +20,8 @@ class DEV_PKG_INFO;
 class UDM_DB;
 class DEV_DEVICE;
 
+bool clk_device_has_programmable_clock_network(const DEV_DEVICE* device);
+
 namespace CLK {
 class BLOCK_DB;
 BLOCK_DB* obtain_block_db(const DEV_DEVICE* device, bool flag);
@@ -80,6 +82,7 @@ public:
 
 private:
     friend CLK::BLOCK_DB* CLK::obtain_block_db(const DEV_DEVICE* device, bool flag);
+    friend bool clk_device_has_programmable_clock_network(const DEV_DEVICE* device);
 
     const sim::device* m_model;
     std::unique_ptr<DEV_BASIC_INFO> m_basic_info;

@@ -18,6 +18,22 @@ enum DEV_DEVICE_ENUM : int {
 
 // Speeds of parts, by number (the speed grade a part is sold at, as the device database numbers
 // it); 0 is none.
+// Die locations of a part, by number; the host's names are "UIB_00", "UIB_01", "UIB_10" and
+// "UIB_11" (dstr_get_dev_die_location_enum_by_string).
+enum DEV_DIE_LOCATION_ENUM : int {
+    DEV_DIE_LOCATION_INVALID = 0,
+    DEV_DIE_LOCATION_UIB_00 = 1,
+    DEV_DIE_LOCATION_UIB_01 = 2,
+    DEV_DIE_LOCATION_UIB_10 = 3,
+    DEV_DIE_LOCATION_UIB_11 = 4,
+};
+
+// The die type the part database gives a location that holds no die.
+constexpr int DEV_DIE_TYPE_NONE = 63;
+
+// The location of a name (exact text); DEV_DIE_LOCATION_INVALID for any other text and for null.
+DEV_DIE_LOCATION_ENUM dstr_get_dev_die_location_enum_by_string(const char* text);
+
 enum DEV_SPEED_ENUM : int {
     DEV_SPEED_INVALID = 0,
 };
@@ -31,6 +47,11 @@ public:
     // The part's count of a resource kind (10: I/O PLLs); 0 when the part has none of the kind.
     unsigned get_device_resource_count_of(DEV_PART_ENUM part, int resource_kind) const;
     bool test_device_trait_of(DEV_DEVICE_ENUM device, int trait) const;
+    // The device's base family; DEV_FAMILY_INVALID (0) for an unknown device.
+    DEV_FAMILY_ENUM get_base_family_of(DEV_DEVICE_ENUM device) const;
+    // The type of the die at a location of the part; DEV_DIE_TYPE_NONE (63) where the part has no
+    // die, for an unknown part and for an invalid location.
+    int get_device_die_type_of(DEV_PART_ENUM part, DEV_DIE_LOCATION_ENUM location) const;
     // DEV_DEVICE_INVALID (0) when the device has no base device.
     DEV_DEVICE_ENUM get_base_device_of(DEV_DEVICE_ENUM device) const;
 };

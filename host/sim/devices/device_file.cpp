@@ -7,7 +7,11 @@
 #include <sim/devices/io96b.h>
 #include <sim/devices/tb_io96.h>
 
+#include <dev/dev_part.h>
+
 #include <climits>
+#include <map>
+#include <set>
 #include <optional>
 #include <stdexcept>
 
@@ -422,11 +426,10 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
     return l_build<tb_io96_device>(p);
 }
 
-} // namespace
 
-std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, std::string* error)
+std::unique_ptr<device> l_make_device(const nlohmann::ordered_json& description)
 {
-    try {
+    {
         if (!description.is_object())
             throw BAD_DEVICE("/device: expected an object");
         const auto g = description.find("generator");
@@ -463,6 +466,67 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             }
         }
         throw BAD_DEVICE("/device/generator: unknown generator \"" + g->get<std::string>() + "\"");
+    }
+}
+
+bool l_bool(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_boolean())
+        l_fail(key, "expected true or false");
+    return v.get<bool>();
+}
+
+} // namespace
+
+std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, std::string* error)
+{
+    try {
+        if (!description.is_object())
+            throw BAD_DEVICE("/device: expected an object");
+        // The facts the periphery roster chooses modules by, which every generator takes: they are
+        // taken out before the generator reads its own keys.
+        nlohmann::ordered_json own = description;
+        const auto g = description.find("generator");
+        const bool has_traits = g != description.end() && g->is_string() && (*g == "gen9" || *g == "tb_io96");
+        std::set<int> traits;
+        std::map<int, int> die_types;
+        std::optional<bool> noc, clock_network;
+        for (const auto& [key, v] : description.items()) {
+            if (key == "traits" && !has_traits) {
+                if (!v.is_array())
+                    l_fail(key, "expected an array of trait numbers");
+                for (size_t i = 0; i < v.size(); ++i)
+                    traits.insert(l_int(v[i], key + "/" + std::to_string(i)));
+            } else if (key == "uib_dies") {
+                if (!v.is_object())
+                    l_fail(key, "expected an object of die location (\"UIB_00\" to \"UIB_11\") -> die type");
+                for (const auto& [where, type] : v.items()) {
+                    const DEV_DIE_LOCATION_ENUM location = dstr_get_dev_die_location_enum_by_string(where.c_str());
+                    if (location == DEV_DIE_LOCATION_INVALID)
+                        l_fail(key + "/" + where, "expected a die location \"UIB_00\", \"UIB_01\", \"UIB_10\" or \"UIB_11\"");
+                    die_types[location] = l_int(type, key + "/" + where);
+                }
+            } else if (key == "noc") {
+                noc = l_bool(v, key);
+            } else if (key == "programmable_clock_network") {
+                clock_network = l_bool(v, key);
+            } else {
+                continue;
+            }
+            own.erase(key);
+        }
+        // A generation-9 device of a design file is the trait-64 kind unless its traits say otherwise.
+        if (g != description.end() && g->is_string() && *g == "gen9" && !description.contains("traits"))
+            own["traits"] = {64};
+        std::unique_ptr<device> made = l_make_device(own);
+        made->facts.traits.insert(traits.begin(), traits.end());
+        for (const auto& [location, type] : die_types)
+            made->facts.die_types[location] = type;
+        if (noc)
+            made->facts.noc = *noc;
+        if (clock_network)
+            made->facts.programmable_clock_network = *clock_network;
+        return made;
     } catch (const BAD_DEVICE& e) {
         if (error)
             *error = e.what();

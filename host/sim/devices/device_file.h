@@ -15,6 +15,11 @@
 //   {"generator": "gen9", "family": 29, "io96_blocks": 2, ...}  (sim/devices/gen9.h)
 //   {"generator": "io96b", "family": 29, "banks": 2, ...}       (sim/devices/io96b.h)
 //
+// Every generator also takes the device facts the periphery roster chooses modules by:
+//   "traits": [41, 64] (gen9 and tb_io96 read it themselves; a gen9 device without the key has
+//   trait 64), "uib_dies": {"UIB_00": <die type>, ...} (63 or no entry: no die there),
+//   "noc": true (a network on chip), "programmable_clock_network": true.
+//
 // Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
 // wrong kind are refused with "<JSON pointer>: <what>".
 #pragma once

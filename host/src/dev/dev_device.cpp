@@ -3,6 +3,8 @@
 #include "sim/device.h"
 
 #include <clk/clk_block_db.h>
+#include <clk/clk_device.h>
+#include <noc/noc_device_util.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <dev/dev_pad_info.h>
@@ -152,6 +154,51 @@ DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) con
     const auto& by_device = l_tables().by_device;
     const auto it = by_device.find(device);
     return it == by_device.end() ? DEV_DEVICE_INVALID : static_cast<DEV_DEVICE_ENUM>(it->second.base_device);
+}
+
+DEV_FAMILY_ENUM DEV_PART_MANAGER::get_base_family_of(DEV_DEVICE_ENUM device) const
+{
+    const auto& by_device = l_tables().by_device;
+    const auto it = by_device.find(device);
+    if (it == by_device.end())
+        return DEV_FAMILY_INVALID;
+    return static_cast<DEV_FAMILY_ENUM>(it->second.base_family != 0 ? it->second.base_family : it->second.family);
+}
+
+int DEV_PART_MANAGER::get_device_die_type_of(DEV_PART_ENUM part, DEV_DIE_LOCATION_ENUM location) const
+{
+    const auto& by_part = l_tables().by_part;
+    const auto it = by_part.find(part);
+    if (it == by_part.end())
+        return DEV_DIE_TYPE_NONE;
+    const auto die = it->second.die_types.find(location);
+    return die == it->second.die_types.end() ? DEV_DIE_TYPE_NONE : die->second;
+}
+
+DEV_DIE_LOCATION_ENUM dstr_get_dev_die_location_enum_by_string(const char* text)
+{
+    static const std::map<std::string, DEV_DIE_LOCATION_ENUM> names = {
+        {"UIB_00", DEV_DIE_LOCATION_UIB_00},
+        {"UIB_01", DEV_DIE_LOCATION_UIB_01},
+        {"UIB_10", DEV_DIE_LOCATION_UIB_10},
+        {"UIB_11", DEV_DIE_LOCATION_UIB_11},
+    };
+    if (text == nullptr)
+        return DEV_DIE_LOCATION_INVALID;
+    const auto it = names.find(text);
+    return it == names.end() ? DEV_DIE_LOCATION_INVALID : it->second;
+}
+
+bool NOC::DEVICE_UTIL::device_has_noc(DEV_DEVICE_ENUM device)
+{
+    const auto& by_device = l_tables().by_device;
+    const auto it = by_device.find(device);
+    return it != by_device.end() && it->second.noc;
+}
+
+bool clk_device_has_programmable_clock_network(const DEV_DEVICE* device)
+{
+    return device != nullptr && device->m_model->facts.programmable_clock_network;
 }
 
 const char* dstr_get_debug_string(DEV_DEVICE_ENUM device)

@@ -258,32 +258,6 @@ void l_print_refclk_design(const FPP_DESIGN& design)
             lanes += l->source_cell() == g ? 1 : 0;
         std::printf("; %zu lanes; at %s\n", lanes, where(g).c_str());
     }
-    // The networks the module built after placement, as its debug text tells them: each network,
-    // on families 28 and 29 its atoms' sites with pair, parity and zipper side and the corner
-    // copies, and (with "refclk_dump_connection_created" on) every connection the wiring made.
-    std::vector<std::string> networks, tb, links;
-    for (const sim::debug_line& line : sim::journal().debug) {
-        if (line.tag != "CPLL")
-            continue;
-        if (line.text.starts_with("REFCLK_INPUT_GEN6: network "))
-            networks.push_back(line.text.substr(std::string("REFCLK_INPUT_GEN6: ").size()));
-        else if (line.text.starts_with("REFCLK_INPUT_GEN6: tb "))
-            tb.push_back(line.text.substr(std::string("REFCLK_INPUT_GEN6: tb ").size()));
-        else if (line.text.starts_with("connecting ") || line.text.starts_with("REFCLK_INPUT: refused "))
-            links.push_back(line.text);
-    }
-    if (networks.empty() && tb.empty())
-        return;
-    std::printf("Reference-clock networks: %zu\n", networks.size());
-    for (const std::string& n : networks)
-        std::printf("    %s\n", n.c_str());
-    for (const std::string& t : tb)
-        std::printf("    %s\n", t.c_str());
-    if (!links.empty()) {
-        std::printf("Reference-clock links: %zu\n", links.size());
-        for (const std::string& l : links)
-            std::printf("    %s\n", l.c_str());
-    }
 }
 
 void l_print_refclk(const FPP_DEVICE& device)
@@ -326,26 +300,40 @@ void l_print_refclk(const FPP_DEVICE& device)
 }
 
 // The reference-clock networks the module built after placement (its level-2 debug text): each
-// with its kind, first and last tile, driver tile and pin, direction and atoms at their sites; and
-// why none was built, when it says so.
+// with its kind, first and last tile, driver tile and pin, direction and atoms at their sites; on
+// families 28 and 29 its atoms' sites with pair, parity and zipper side and the corner copies; why
+// none was built, when it says so; and (with "refclk_dump_connection_created" on) every connection
+// the wiring made or refused.
 void l_print_refclk_networks()
 {
     const std::string network_prefix = "REFCLK_INPUT_GEN6: network ";
+    const std::string tb_prefix = "REFCLK_INPUT_GEN6: tb ";
     const std::string not_built_prefix = "REFCLK_INPUT_GEN6: networks not built: ";
-    std::vector<std::string> networks, not_built;
+    std::vector<std::string> networks, tb, not_built, links;
     for (const sim::debug_line& line : sim::journal().debug) {
         if (line.tag != "CPLL")
             continue;
         if (line.text.starts_with(network_prefix))
             networks.push_back(line.text.substr(network_prefix.size()));
+        else if (line.text.starts_with(tb_prefix))
+            tb.push_back(line.text.substr(tb_prefix.size()));
         else if (line.text.starts_with(not_built_prefix))
             not_built.push_back(line.text.substr(not_built_prefix.size()));
+        else if (line.text.starts_with("connecting ") || line.text.starts_with("REFCLK_INPUT: refused "))
+            links.push_back(line.text);
     }
     std::printf("Reference-clock networks: %zu\n", networks.size());
     for (const std::string& n : networks)
         std::printf("    %s\n", n.c_str());
+    for (const std::string& t : tb)
+        std::printf("    %s\n", t.c_str());
     for (const std::string& why : not_built)
         std::printf("    not built: %s\n", why.c_str());
+    if (!links.empty()) {
+        std::printf("Reference-clock links: %zu\n", links.size());
+        for (const std::string& l : links)
+            std::printf("    %s\n", l.c_str());
+    }
 }
 
 // The reference trees: the nodes marked where buffers meet, each tree's central node, the chains

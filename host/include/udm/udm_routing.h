@@ -1,0 +1,96 @@
+// The routing graph of the unified device model, as far as the plug-ins read it: the nodes at
+// the pins of multiplexer instances of the configuration-bit model, and for each node the
+// instance port it stands for, with the port's name and bus.
+//
+// A node is a graph id together with its graph; nodes are handed out by the host's multiplexer
+// queries (u2b2/u2b2_generic_muxes.h) and stay valid for the life of the process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// How a port's name is written: seven option bytes (all 0: the port's name as it stands), then
+// the hierarchy separator and the separator in front of a bus index. With option 0 set, a port
+// on a bus is named by its bus name, the index separator and its bus index.
+struct UDM_NAME_STYLE {
+    uint8_t options[7] = {0, 0, 0, 0, 0, 0, 0};
+    char hierarchy_separator = '/';
+    char index_separator = ':';
+};
+
+class UDM_PORT_BUS {
+public:
+    explicit UDM_PORT_BUS(std::string name) : m_name(std::move(name)) {}
+    const std::string& get_name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+class UDM_PORT {
+public:
+    UDM_PORT(std::string name, std::string bus, int bus_index)
+        : m_name(std::move(name)), m_bus(std::move(bus)), m_bus_index(bus_index)
+    {
+    }
+    std::string get_name(const UDM_NAME_STYLE& style) const;
+    // The bus the port is a bit of; every port of the host's multiplexers lies on one (a single
+    // pin is a bus of one bit).
+    const UDM_PORT_BUS* get_bus() const { return &m_bus; }
+    int get_bus_index() const { return m_bus_index; }
+
+private:
+    std::string m_name;
+    UDM_PORT_BUS m_bus;
+    int m_bus_index;
+};
+
+// A port of an instance.
+class UDM_INST_PORT {
+public:
+    UDM_INST_PORT() = default;
+    UDM_INST_PORT(int block_id, const UDM_PORT* port) : m_block_id(block_id), m_port(port) {}
+    // The configuration-bit model block of the instance.
+    int get_block_id() const { return m_block_id; }
+    // Null for the port of no node.
+    const UDM_PORT* get_port() const { return m_port; }
+
+private:
+    int m_block_id = -1;
+    const UDM_PORT* m_port = nullptr;
+};
+
+namespace UDM_ROUTING {
+
+class GRAPH;
+
+class NODE {
+public:
+    NODE() = default;
+    NODE(const GRAPH* graph, uint32_t id) : m_graph(graph), m_id(id) {}
+    const GRAPH* get_graph() const { return m_graph; }
+    uint32_t get_id() const { return m_id; }
+    friend bool operator==(const NODE& a, const NODE& b) { return a.m_graph == b.m_graph && a.m_id == b.m_id; }
+    friend bool operator!=(const NODE& a, const NODE& b) { return !(a == b); }
+
+private:
+    const GRAPH* m_graph = nullptr;
+    uint32_t m_id = 0xFFFFFFFFu;
+};
+
+class GRAPH {
+public:
+    // The instance port a node stands for; the port is null for a node of no graph or an id the
+    // graph does not have.
+    UDM_INST_PORT get_unfolded_inst_port(const NODE& node) const;
+};
+
+} // namespace UDM_ROUTING
+
+template <> struct std::hash<UDM_ROUTING::NODE> {
+    size_t operator()(const UDM_ROUTING::NODE& n) const noexcept
+    {
+        return std::hash<uint64_t>()((uint64_t(reinterpret_cast<uintptr_t>(n.get_graph())) << 20) ^ n.get_id());
+    }
+};

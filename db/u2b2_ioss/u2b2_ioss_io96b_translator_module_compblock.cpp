@@ -15,7 +15,6 @@
 #include <cut/cut_atom_io.h>
 #include <cut/cut_atom_util.h>
 #include <dsym/dsym.h>
-#include <gen/mem_initializer.h>
 #include <u2b2/u2b2_netlist.h>
 #include <ztl/ztl_bool_vector.h>
 
@@ -24,9 +23,7 @@
 
 namespace {
 
-const MEM_INITIALIZER s_mem_initializer("U2B2_IOSS");
-
-// Internal errors of these steps are the translator's.
+// These steps belong to the translator's source: its memory tag and its name in internal errors.
 constexpr const char* k_source = "db/u2b2_ioss/u2b2_ioss_io96b_translator_module";
 
 [[noreturn]] void l_internal_error(const std::string& text, int line)

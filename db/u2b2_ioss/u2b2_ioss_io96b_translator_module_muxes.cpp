@@ -12,7 +12,6 @@
 #include <dbcm/dbcm_block_model.h>
 #include <dbcm/dbcm_tree.h>
 #include <gen/mem_detail.h>
-#include <gen/mem_initializer.h>
 #include <udm/udm_routing.h>
 
 #include <algorithm>
@@ -22,9 +21,7 @@
 
 namespace {
 
-const MEM_INITIALIZER s_mem_initializer("U2B2_IOSS");
-
-// Internal errors of these steps are the translator's.
+// These steps belong to the translator's source: its memory tag and its name in internal errors.
 constexpr const char* k_source = "db/u2b2_ioss/u2b2_ioss_io96b_translator_module";
 
 [[noreturn]] void l_internal_error(const std::string& text, int line)

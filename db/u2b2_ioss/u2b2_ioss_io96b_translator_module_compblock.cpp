@@ -16,7 +16,6 @@
 #include <cut/cut_atom_util.h>
 #include <dsym/dsym.h>
 #include <u2b2/u2b2_netlist.h>
-#include <ztl/ztl_bool_vector.h>
 
 #include <optional>
 #include <string>
@@ -79,15 +78,6 @@ const CDB_ATOM_NODE* l_atom_of(const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* ato
 {
     const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ATOM_NODE_ABSTRACTION> node = atoms->get_node(id);
     return node ? node->get_atom() : nullptr;
-}
-
-// The chip instance of the bank's compensation block.
-DBCM_INSTANCE l_compblock(U2B2_CONFIG* config, DBCM_CHIP* chip)
-{
-    const U2B2_CONFIG* child = config->get_child(U2B2_GENERIC::UTILS::read_path(k_compblock, "/"));
-    if (child == nullptr)
-        l_internal_error(std::string("child != nullptr (") + k_compblock + ")", __LINE__);
-    return chip->get_instance(child->get_bcm_block_id());
 }
 
 BCM_SYMBOL l_bcm(const std::string& text) { return BCM_SYMBOL(ZSYM::use(ZSYM_NS_CONFIG_MODEL, text)); }
@@ -182,10 +172,12 @@ void set_bcm_val_for_comp_block(U2B2_CONFIG* config, DBCM_CHIP* chip, int rzq_id
 {
     const std::string prefix = "rzq" + std::to_string(rzq_id) + "_cyc" + std::to_string(cycle_number);
     const std::string value_prefix = "RZQ" + std::to_string(rzq_id) + "_CYC" + std::to_string(cycle_number);
-    const DBCM_INSTANCE block = l_compblock(config, chip);
-    block.set_symbol(l_bcm(prefix + "_io_standard"), l_bcm(value_prefix + "_" + io_standard));
-    block.set_symbol(l_bcm(prefix + "_rx_termination"), l_bcm(value_prefix + "_RX_" + rx_termination));
-    block.set_symbol(l_bcm(prefix + "_tx_termination"), l_bcm(value_prefix + "_TX_" + tx_termination));
+    set_bcm_val_on_config_path(config, chip, k_compblock, l_bcm(prefix + "_io_standard"),
+                               l_bcm(value_prefix + "_" + io_standard));
+    set_bcm_val_on_config_path(config, chip, k_compblock, l_bcm(prefix + "_rx_termination"),
+                               l_bcm(value_prefix + "_RX_" + rx_termination));
+    set_bcm_val_on_config_path(config, chip, k_compblock, l_bcm(prefix + "_tx_termination"),
+                               l_bcm(value_prefix + "_TX_" + tx_termination));
 }
 
 void set_compblock_internal_attributes(U2B2_CONFIG* config, DBCM_CHIP* chip)
@@ -220,14 +212,13 @@ void set_compblock_internal_attributes(U2B2_CONFIG* config, DBCM_CHIP* chip)
             get_rzq_settings_from_byte(atom, settings, k_obuf_data_in);
     }
 
-    const DBCM_INSTANCE block = l_compblock(config, chip);
     if (!has_rzq_buf) {
-        block.set_symbol(BCM_SYMBOL(IO96B_BCM::powerdown_mode), l_bcm("TRUE"));
+        set_bcm_val_on_config_path(config, chip, k_compblock, BCM_SYMBOL(IO96B_BCM::powerdown_mode), l_bcm("TRUE"));
         return;
     }
     if (!has_compensation_block)
-        block.set_bitvec(l_bcm("base_address"), ZTL_BOOL_VECTOR(16, false));
-    block.set_symbol(BCM_SYMBOL(IO96B_BCM::powerdown_mode), l_bcm("FALSE"));
+        set_bitvec_on_config_path(config, chip, k_compblock, l_bcm("base_address"), 16, 0);
+    set_bcm_val_on_config_path(config, chip, k_compblock, BCM_SYMBOL(IO96B_BCM::powerdown_mode), l_bcm("FALSE"));
     for (int rzq_id = 0; rzq_id < 2; ++rzq_id)
         for (int cycle = 0; cycle < 2; ++cycle) {
             const COMPENSATION_SETTINGS::GROUP& g = settings.group(rzq_id, cycle);

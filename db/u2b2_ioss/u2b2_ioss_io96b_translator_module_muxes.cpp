@@ -46,18 +46,9 @@ constexpr const char* k_mux_kind = "mux";
 // The name style of the multiplexer's port names: no options, "/" and ":".
 const UDM_NAME_STYLE k_name_style{{0, 0, 0, 0, 0, 0, 0}, '/', ':'};
 
-// The configuration's child at the path, which the bank's fixed block tree has.
-const U2B2_CONFIG* l_child(const U2B2_CONFIG* config, const ZSYM_PATH& path, const std::string& text)
-{
-    const U2B2_CONFIG* child = config->get_child(path);
-    if (child == nullptr)
-        l_internal_error("child != nullptr (" + text + ")", __LINE__);
-    return child;
-}
-
 DBCM_INSTANCE l_instance(const U2B2_CONFIG* config, DBCM_CHIP* chip, const ZSYM_PATH& path)
 {
-    return chip->get_instance(l_child(config, path, path.to_string("/"))->get_bcm_block_id());
+    return U2B2_IO96B_TRANSLATOR_STEPS::get_instance_at_path(config, chip, path);
 }
 
 ZSYM l_type(const DBCM_INSTANCE& instance) { return instance.get_tree()->name(); }
@@ -156,7 +147,7 @@ void set_mux_gate_if_used(U2B2_CONFIG* config, DBCM_CHIP* chip, const U2B2_GENER
                           std::shared_ptr<const UDM_DB> udm, const std::string& path_text, ZSYM value)
 {
     const ZSYM_PATH path = U2B2_GENERIC::UTILS::read_path(path_text, "/");
-    const DBCM_INSTANCE instance = chip->get_instance(l_child(config, path, path_text)->get_bcm_block_id());
+    const DBCM_INSTANCE instance = l_instance(config, chip, path);
     const U2B2_GENERIC::MUX_OUT_TO_IN_PAIRS pairs =
         U2B2_GENERIC::find_mux_out_to_in_pair(config, chip, path, accessor, udm, k_mux_kind);
     bool used = false;

@@ -11,7 +11,8 @@
 // told, per RZQ id and calibration cycle, the I/O standard and terminations its buffers use.
 //
 // Checks (internal errors under "U2B2_IOSS", reported as the translator's): a path of the bank's
-// fixed block tree that the configuration lacks, "child != nullptr (<path>)"; a multiplexer
+// fixed block tree that the configuration lacks, "no block '<path>' below the configuration
+// <name>"; a multiplexer
 // input without a bus, "bus != nullptr (<path>)"; "udm_mux_input.size() <= 1",
 // "!phy_clk_setting.compare(phy_clk_sync_setting)", "Could not find a valid setting on mux
 // function" with path and type; "iterm", "oterm", "ibuf"; "atom_netlist != nullptr" for a
@@ -36,6 +37,18 @@ class CDB_ATOM_NODE;
 class UDM_DB;
 
 namespace U2B2_IO96B_TRANSLATOR_STEPS {
+
+// --- Paths of the bank's block tree (the translator's) ----------------------------------------
+
+// The chip instance of the configuration's child at the path; a path that names no block below
+// the configuration is an internal error naming it and the configuration.
+DBCM_INSTANCE get_instance_at_path(const U2B2_CONFIG* config, const DBCM_CHIP* chip, const ZSYM_PATH& path);
+// A symbol attribute / a bit vector (width bits from the low bits of value) on the block at the
+// "/"-separated path below the configuration.
+void set_bcm_val_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                                ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute, ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> value);
+void set_bitvec_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                               ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute, unsigned width, unsigned value);
 
 // --- Multiplexers ----------------------------------------------------------------------------
 

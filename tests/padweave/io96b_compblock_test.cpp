@@ -267,7 +267,7 @@ TEST_F(IO96B_COMPBLOCK, ABankWithoutItsCompensationBlockIsAnInternalErrorNamingT
         b.run();
         FAIL() << "no internal error";
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.text(), "child != nullptr (x0/xiocompblock)");
+        EXPECT_EQ(e.text(), "no block 'x0/xiocompblock' below the configuration io96_0");
     }
 }
 

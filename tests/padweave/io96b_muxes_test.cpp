@@ -169,7 +169,7 @@ TEST_F(IO96B_MUXES, TheLargerSkipListHoldsTheNineCorrectedTypesTheSmallerOnlyThe
                                         "iofbradapt_p2c_gpio_flyby",   "iofbradapt_io12_c2p_wrapback_mux_w",
                                         "iofbradapt_p2c_mux21_4bit"};
     std::vector<std::string> types(nine.begin(), nine.end());
-    types.push_back("iocompblock");
+    types.push_back("xiocompblock");
     types.push_back("iofbradapt_other_mux");
     int i = 0;
     for (const std::string& type : types) {
@@ -213,10 +213,10 @@ TEST_F(IO96B_MUXES, APathTheBankLacksIsAnInternalErrorNamingIt)
                   STEPS::set_mux_gate_if_used(b.config, &b.chip, b.accessor, nullptr, k_ssm,
                                               U2B2_IOSS_SYMBOLS::BCM::SEL_I_MUXIN);
               }),
-              std::string("child != nullptr (") + k_ssm + ")");
+              std::string("no block '") + k_ssm + "' below the configuration io96_0");
     // set_broken_muxes meets lane 0's 4-bit multiplexer first (DI is false here).
     EXPECT_EQ(l_internal_error_text([&] { l_run(b); }),
-              "child != nullptr (x0/xiofbradapt/xio12_0/xp2c/xmux/xctrl)");
+              "no block 'x0/xiofbradapt/xio12_0/xp2c/xmux/xctrl' below the configuration io96_0");
 }
 
 // --- The 4-bit P2C rule ---------------------------------------------------------------------

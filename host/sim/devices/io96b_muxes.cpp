@@ -36,14 +36,14 @@ void io96b_define_mux_block_models(DBCM_DEVICE& device, const io96b_mux_params& 
         device.define_attribute(type, "sel", params.without_usable_sel.count(type) == 0, k_sel_values);
     device.define_attribute("iofbradapt_phy_clk_mux", "sel_f", true,
                             {"PHYCLKA_MIPICLK", "PHYCLKB_MIPICLK", "PHYCLKA_PCLK", "PHYCLKB_PCLK"});
-    device.define_attribute("iocompblock", "powerdown_mode", true, {"TRUE", "FALSE"});
-    device.define_attribute("iocompblock", "base_address", true);
+    device.define_attribute("xiocompblock", "powerdown_mode", true, {"TRUE", "FALSE"});
+    device.define_attribute("xiocompblock", "base_address", true);
     for (int r = 0; r < 2; ++r)
         for (int c = 1; c <= 2; ++c) {
             const std::string p = "rzq" + std::to_string(r) + "_cyc" + std::to_string(c);
-            device.define_attribute("iocompblock", p + "_io_standard", true);
-            device.define_attribute("iocompblock", p + "_rx_termination", true);
-            device.define_attribute("iocompblock", p + "_tx_termination", true);
+            device.define_attribute("xiocompblock", p + "_io_standard", true);
+            device.define_attribute("xiocompblock", p + "_rx_termination", true);
+            device.define_attribute("xiocompblock", p + "_tx_termination", true);
         }
 }
 
@@ -65,7 +65,7 @@ void io96b_add_mux_blocks(DBCM_DEVICE& device, int bank_node, const io96b_mux_pa
         l_block(device, bank_node, adaptor + "/xphy_clk_mux", "iofbradapt_phy_clk_mux");
         l_block(device, bank_node, adaptor + "/xmux2to1_2b", "iophyadaptwr_mux2to1_2b");
     }
-    l_block(device, bank_node, "x0/xiocompblock", "iocompblock");
+    l_block(device, bank_node, "x0/xiocompblock", "xiocompblock");
     io96b_define_mux_block_models(device, params);
 }
 

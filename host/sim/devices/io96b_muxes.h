@@ -7,7 +7,7 @@
 // "x0/xiofbradapt/xcenter/xsclk_mux/xclk_wrap", ".../xcenter/xcoreclk_wrap", "x0/xiofbradapt/xssm/xwrap",
 // "x0/xiofbradapt/xhmc_0/xwrap" and ".../xhmc_1/xwrap" (wrap-backs); per PHY adaptor k (0 to
 // phy_adaptors - 1) "x0/xphyadapt_<k>/xphy_clk_mux" (PHY clock) and ".../xmux2to1_2b" (2-bit);
-// and the compensation block "x0/xiocompblock" (type "iocompblock"). Paths that exist already are
+// and the compensation block "x0/xiocompblock" (type "xiocompblock"). Paths that exist already are
 // kept (pieces are made only when missing).
 //
 // Block models: every multiplexer type has "sel" with the select values its rules write, settable

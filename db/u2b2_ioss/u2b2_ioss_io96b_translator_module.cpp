@@ -26,6 +26,7 @@
 #include <ztl/ztl_bool_vector.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -275,28 +276,30 @@ void l_translate_ip_root(U2B2_CONFIG* config, DBCM_CHIP* chip)
     if (ip.get_symbol(powerdown) == ZSYM(true_value))
         return;
 
+    // Each value is asked for in the table's order, just before its attribute is set.
     struct ATTRIBUTE {
         ZSYM name;
-        std::optional<BCM_SYMBOL> value;
+        std::function<std::optional<BCM_SYMBOL>()> value;
         const char* debug;
     };
     const ATTRIBUTE attributes[] = {
-        {C::x0_family, U2B2_IOSS_TB_UTILS::get_family_symbol(),
+        {C::x0_family, [] { return U2B2_IOSS_TB_UTILS::get_family_symbol(); },
          "IP level attribute X0_FAMILY is not set to {} due to attribute not in device"},
-        {C::x0_speedgrade, U2B2_IOSS_TB_UTILS::get_speedgrade_symbol(),
+        {C::x0_speedgrade, [] { return U2B2_IOSS_TB_UTILS::get_speedgrade_symbol(); },
          "IP level attribute X0_SPEEDGRADE is not set to {} due to attribute not in device"},
-        {C::x0_is_flipped, U2B2_IOSS_TB_UTILS::get_is_flipped_symbol(config, chip),
+        {C::x0_is_flipped, [&] { return U2B2_IOSS_TB_UTILS::get_is_flipped_symbol(config, chip); },
          "IP level attribute X0_IS_FLIPPED is not set to {} due to attribute not in device"},
-        {B::x0_vccnl, U2B2_IOSS_TB_UTILS::get_vccn_symbol(config, chip, IO96_SUB_BANK_POSITION_LEFT),
+        {B::x0_vccnl, [&] { return U2B2_IOSS_TB_UTILS::get_vccn_symbol(config, chip, IO96_SUB_BANK_POSITION_LEFT); },
          "IP level attribute x0_vccnl is not set to {} due to attribute not in device"},
-        {B::x0_vccnr, U2B2_IOSS_TB_UTILS::get_vccn_symbol(config, chip, IO96_SUB_BANK_POSITION_RIGHT),
+        {B::x0_vccnr, [&] { return U2B2_IOSS_TB_UTILS::get_vccn_symbol(config, chip, IO96_SUB_BANK_POSITION_RIGHT); },
          "IP level attribute x0_vccnr is not set to {} due to attribute not in device"},
     };
     for (const ATTRIBUTE& a : attributes) {
-        if (!a.value)
+        const std::optional<BCM_SYMBOL> value = a.value();
+        if (!value)
             continue;
-        if (!ip.set_symbol_if_valid_and_missing(BCM_SYMBOL(a.name), *a.value))
-            l_debug_format(a.debug, std::string(a.value->cname()));
+        if (!ip.set_symbol_if_valid_and_missing(BCM_SYMBOL(a.name), *value))
+            l_debug_format(a.debug, std::string(value->cname()));
     }
 }
 

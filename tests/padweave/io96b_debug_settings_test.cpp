@@ -3,6 +3,8 @@
 // loads): the power-down and flip-flop debug texts at level 2, and nothing else changed.
 #include "io96b_bench.h"
 
+#include <u2b2_ioss_tb_io96_config_creator_module.h>
+
 #include <cdb/db_port_type.h>
 
 #include <sim/journal.h>
@@ -53,6 +55,21 @@ TEST_F(Io96bDebugSettingsTest, RegistersAndPhyPowerUpAreTextsAtLevelTwo)
                   "U2B2_IOSS Powerdown: x0/xio12phytop_1/io12phy set to False\n",
                   "U2B2_IOSS Powerdown: x0/xio12phytop_1/io12phyctrl_wrp/io12phyctrl set to False\n"}));
     EXPECT_EQ(bench.lines(), chip);
+}
+
+TEST_F(Io96bDebugSettingsTest, TheTranslatorsVerboseFlagIsItsOwn)
+{
+    // Three files have a verbose flag of that name under three keys; only the IO96B translator's
+    // key is on here, and the TB creators' flag, the one the library exports, stays off.
+    EXPECT_FALSE(U2B2_IOSS_UTILS::s_verbose_debug_mode);
+    IO96B_BENCH bench;
+    only_steps({"u2b2_ioss_gh_io96_translate_atoms"});
+    bench.atom(CDB_ATOM_IO_INPUT_FF_ENUM, sim::io96b_blc::gpio_register(0, 0, BLC::input));
+    sim::initialize_messages();
+    sim::debug_enable("U2B2_IOSS", 2);
+    bench.translate();
+    ASSERT_EQ(debug_texts().size(), 1u);
+    EXPECT_EQ(debug_texts()[0].rfind("Translating IO_FF atom:", 0), 0u);
 }
 
 } // namespace

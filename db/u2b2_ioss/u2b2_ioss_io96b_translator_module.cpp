@@ -5,6 +5,7 @@
 #include "u2b2_ioss_io96b_translator_module.h"
 
 #include "u2b2_ioss_io96b_config_creator_module.h"
+#include "u2b2_ioss_io96b_translator_module_steps.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
@@ -46,19 +47,19 @@ const MEM_INITIALIZER s_mem_initializer("U2B2_IOSS");
 // "u2b2_generic_powerdown_debug", default off: debug text of the power-down settings.
 const bool s_debug_powerdown = cfg_is_on("u2b2_generic_powerdown_debug", false);
 // Corrections of multiplexers the generic translation leaves wrong; each defaults to on.
-[[maybe_unused]] const bool s_set_iofbradapt_p2c_gpio_flyby = cfg_is_on("u2b2_ioss_set_iofbradapt_p2c_gpio_flyby", true);
-[[maybe_unused]] const bool s_set_iofbradapt_io12_c2p_wrapback_mux_w =
+const bool s_set_iofbradapt_p2c_gpio_flyby = cfg_is_on("u2b2_ioss_set_iofbradapt_p2c_gpio_flyby", true);
+const bool s_set_iofbradapt_io12_c2p_wrapback_mux_w =
     cfg_is_on("u2b2_ioss_set_iofbradapt_io12_c2p_wrapback_mux_w", true);
-[[maybe_unused]] const bool s_set_iofbradapt_p2c_mux21_4bit = cfg_is_on("u2b2_ioss_set_iofbradapt_p2c_mux21_4bit", true);
-[[maybe_unused]] const bool s_set_iofbradapt_sclk_wrapback_w = cfg_is_on("u2b2_ioss_set_iofbradapt_sclk_wrapback_w", true);
-[[maybe_unused]] const bool s_set_iofbradapt_coreclk_wrapback_w =
+const bool s_set_iofbradapt_p2c_mux21_4bit = cfg_is_on("u2b2_ioss_set_iofbradapt_p2c_mux21_4bit", true);
+const bool s_set_iofbradapt_sclk_wrapback_w = cfg_is_on("u2b2_ioss_set_iofbradapt_sclk_wrapback_w", true);
+const bool s_set_iofbradapt_coreclk_wrapback_w =
     cfg_is_on("u2b2_ioss_set_iofbradapt_coreclk_wrapback_w", true);
-[[maybe_unused]] const bool s_set_iofbradapt_ssm_wrapback_mux_w =
+const bool s_set_iofbradapt_ssm_wrapback_mux_w =
     cfg_is_on("u2b2_ioss_set_iofbradapt_ssm_wrapback_mux_w", true);
-[[maybe_unused]] const bool s_set_iofbradapt_hmc_wrapback_mux_w =
+const bool s_set_iofbradapt_hmc_wrapback_mux_w =
     cfg_is_on("u2b2_ioss_set_iofbradapt_hmc_wrapback_mux_w", true);
-[[maybe_unused]] const bool s_set_iofbradapt_phy_clk_mux = cfg_is_on("u2b2_ioss_set_iofbradapt_phy_clk_mux", true);
-[[maybe_unused]] const bool s_set_iophyadaptwr_mux2to1_2b = cfg_is_on("u2b2_ioss_set_iophyadaptwr_mux2to1_2b", true);
+const bool s_set_iofbradapt_phy_clk_mux = cfg_is_on("u2b2_ioss_set_iofbradapt_phy_clk_mux", true);
+const bool s_set_iophyadaptwr_mux2to1_2b = cfg_is_on("u2b2_ioss_set_iophyadaptwr_mux2to1_2b", true);
 // "u2b2_ioss_gh_io96_verbose_debug", default off: debug text of the I/O flip-flop registers. The
 // configuration creators keep verbose flags of their own.
 const bool s_verbose_debug_mode = cfg_is_on("u2b2_ioss_gh_io96_verbose_debug", false);
@@ -144,25 +145,6 @@ void set_bcm_val_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, cons
                                 BCM_SYMBOL attribute, BCM_SYMBOL value)
 {
     l_instance_at(config, chip, path).set_symbol(attribute, value);
-}
-
-// The text form: read as a path of BCM symbols, resolved with get_child. The multiplexer and
-// compensation-block steps use it.
-[[maybe_unused]] void set_bcm_val_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
-                                                 BCM_SYMBOL attribute, BCM_SYMBOL value)
-{
-    l_instance_at(config, chip, U2B2_GENERIC::UTILS::read_path(path, "/")).set_symbol(attribute, value);
-}
-
-// width bits, bit i the value's bit i for the low min(width, 32) bits. A width of 0 is the host
-// bit vector's internal error.
-[[maybe_unused]] void set_bitvec_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
-                                                BCM_SYMBOL attribute, unsigned width, unsigned value)
-{
-    const DBCM_INSTANCE instance = l_instance_at(config, chip, l_split(path));
-    ZTL_BOOL_VECTOR bits(width);
-    bits.set_value(0, width < 32 ? width : 32, value);
-    instance.set_bitvec(attribute, bits);
 }
 
 void set_powerdown_setting_from_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const ZSYM_PATH& path,
@@ -323,49 +305,58 @@ void l_translate_ip_root(U2B2_CONFIG* config, DBCM_CHIP* chip)
 
 // ---- Multiplexers (step 4) and the compensation block (step 5) ----
 
-// The nine fabric-adaptor and PHY-adaptor multiplexer types the module keeps from the generic
-// multiplexer step or corrects after it.
-bool l_is_block_type(const DBCM_INSTANCE& instance, ZSYM type) { return instance.get_tree()->name() == type; }
+// The steps themselves live in files of their own (u2b2_ioss_io96b_translator_module_steps.h);
+// the correction rows run as this file's load-time flags say.
+using U2B2_IO96B_TRANSLATOR_STEPS::is_lw_0p8_di;
+using U2B2_IO96B_TRANSLATOR_STEPS::set_compblock_internal_attributes;
+using U2B2_IO96B_TRANSLATOR_STEPS::skip_mux_fn;
+using U2B2_IO96B_TRANSLATOR_STEPS::skip_mux_fn_lw_fc_1p0_hack;
 
-bool skip_mux_fn(const DBCM_INSTANCE& instance)
+U2B2_IO96B_TRANSLATOR_STEPS::MUX_FLAGS l_mux_flags()
 {
-    namespace C = SYM::BCM;
-    for (ZSYM type : {C::iofbradapt_sclk_wrapback_w, C::iofbradapt_coreclk_wrapback_w, C::iofbradapt_ssm_wrapback_mux_w,
-                      C::iofbradapt_hmc_wrapback_mux_w, C::iofbradapt_phy_clk_mux, C::iophyadaptwr_mux2to1_2b,
-                      C::iofbradapt_p2c_gpio_flyby, C::iofbradapt_io12_c2p_wrapback_mux_w, C::iofbradapt_p2c_mux21_4bit})
-        if (l_is_block_type(instance, type))
-            return true;
-    return false;
-}
-
-bool skip_mux_fn_lw_fc_1p0_hack(const DBCM_INSTANCE& instance)
-{
-    namespace C = SYM::BCM;
-    return l_is_block_type(instance, C::iofbradapt_phy_clk_mux) || l_is_block_type(instance, C::iofbradapt_p2c_mux21_4bit);
-}
-
-// Which version of the device's I/O model the bank has. Until the multiplexer corrections are
-// built this answers false: no block model here tells a usable "sel" attribute.
-bool is_lw_0p8_di(const U2B2_CONFIG* config, const DBCM_CHIP* chip)
-{
-    (void)config, (void)chip;
-    return false;
-}
-
-// The corrections of the multiplexers the generic step leaves wrong: not built yet, nothing set.
-void set_broken_muxes(U2B2_CONFIG* config, DBCM_CHIP* chip, const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR& accessor,
-                      const std::shared_ptr<const UDM_DB>& udm)
-{
-    (void)config, (void)chip, (void)accessor, (void)udm;
-}
-
-// The compensation block's attributes: not built yet, nothing set.
-void set_compblock_internal_attributes(U2B2_CONFIG* config, DBCM_CHIP* chip)
-{
-    (void)config, (void)chip;
+    U2B2_IO96B_TRANSLATOR_STEPS::MUX_FLAGS flags;
+    flags.set_iofbradapt_p2c_gpio_flyby = s_set_iofbradapt_p2c_gpio_flyby;
+    flags.set_iofbradapt_io12_c2p_wrapback_mux_w = s_set_iofbradapt_io12_c2p_wrapback_mux_w;
+    flags.set_iofbradapt_p2c_mux21_4bit = s_set_iofbradapt_p2c_mux21_4bit;
+    flags.set_iofbradapt_sclk_wrapback_w = s_set_iofbradapt_sclk_wrapback_w;
+    flags.set_iofbradapt_coreclk_wrapback_w = s_set_iofbradapt_coreclk_wrapback_w;
+    flags.set_iofbradapt_ssm_wrapback_mux_w = s_set_iofbradapt_ssm_wrapback_mux_w;
+    flags.set_iofbradapt_hmc_wrapback_mux_w = s_set_iofbradapt_hmc_wrapback_mux_w;
+    flags.set_iofbradapt_phy_clk_mux = s_set_iofbradapt_phy_clk_mux;
+    flags.set_iophyadaptwr_mux2to1_2b = s_set_iophyadaptwr_mux2to1_2b;
+    return flags;
 }
 
 } // namespace
+
+
+namespace U2B2_IO96B_TRANSLATOR_STEPS {
+
+DBCM_INSTANCE get_instance_at_path(const U2B2_CONFIG* config, const DBCM_CHIP* chip, const ZSYM_PATH& path)
+{
+    return ::l_instance_at(config, chip, path);
+}
+
+// The text form: read as a path of BCM symbols, resolved with get_child. The multiplexer and
+// compensation-block steps use it.
+void set_bcm_val_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                                                 BCM_SYMBOL attribute, BCM_SYMBOL value)
+{
+    ::l_instance_at(config, chip, U2B2_GENERIC::UTILS::read_path(path, "/")).set_symbol(attribute, value);
+}
+
+// width bits, bit i the value's bit i for the low min(width, 32) bits. A width of 0 is the host
+// bit vector's internal error.
+void set_bitvec_on_config_path(const U2B2_CONFIG* config, DBCM_CHIP* chip, const std::string& path,
+                                                BCM_SYMBOL attribute, unsigned width, unsigned value)
+{
+    const DBCM_INSTANCE instance = ::l_instance_at(config, chip, l_split(path));
+    ZTL_BOOL_VECTOR bits(width);
+    bits.set_value(0, width < 32 ? width : 32, value);
+    instance.set_bitvec(attribute, bits);
+}
+
+} // namespace U2B2_IO96B_TRANSLATOR_STEPS
 
 U2B2_IO96B_TRANSLATOR_MODULE::U2B2_IO96B_TRANSLATOR_MODULE(ZSYM group) : m_group(group) {}
 
@@ -415,7 +406,7 @@ bool U2B2_IO96B_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* chi
             U2B2_GENERIC::translate_muxes(config, chip, accessor, l_udm(), skip_mux_fn, true, "mux");
         else
             U2B2_GENERIC::translate_muxes(config, chip, accessor, l_udm(), skip_mux_fn_lw_fc_1p0_hack, true, "mux");
-        set_broken_muxes(config, chip, accessor, l_udm());
+        U2B2_IO96B_TRANSLATOR_STEPS::set_broken_muxes(config, chip, accessor, l_udm(), l_mux_flags());
         U2B2_GENERIC::set_shared_mux_group(config, chip, accessor);
     }
     if (translate_compblk)

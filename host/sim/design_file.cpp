@@ -177,7 +177,7 @@ const char* const k_connection_form = "\"source.port[index] -> sink.port[index]\
 
 const std::vector<const char*> k_file_keys = {"description", "device",      "settings",  "atoms",
                                               "connections", "assignments", "placement", "port_qualifications",
-                                              "connection_kinds"};
+                                              "connection_kinds", "mux_routes"};
 const std::vector<const char*> k_atom_keys = {"name",  "type",        "parameters", "hidden", "location",
                                               "atoms", "connections", "inputs",     "outputs"};
 
@@ -325,6 +325,36 @@ public:
             m_design.placement.emplace_back(cell, location.get<std::string>());
         }
     }
+
+    // ---- multiplexer routes (IO96B banks): begin ----
+    // "mux_routes": [{"block": "<block path>", "output": "<port>", "input": "<port>"}, ...]: the
+    // design routes that output of the multiplexer instance from that input. Names are checked
+    // against the device when the configuration run asks, not here.
+    void mux_routes(const json& list)
+    {
+        if (!list.is_array())
+            l_wrong(list, "/mux_routes", "an array of {\"block\", \"output\", \"input\"}");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = l_at("/mux_routes", i);
+            const json& object = list[i];
+            if (!object.is_object())
+                l_wrong(object, at, "a multiplexer route {\"block\", \"output\", \"input\"}");
+            l_known_keys(object, at, {"block", "output", "input"});
+            mux_route route;
+            for (const auto& [key, field] : {std::pair<const char*, std::string*>{"block", &route.block},
+                                             {"output", &route.output},
+                                             {"input", &route.input}}) {
+                const json* value = l_member(object, key);
+                if (value == nullptr)
+                    l_fail(at, std::string("a multiplexer route needs \"") + key + "\"");
+                if (!value->is_string() || value->get_ref<const std::string&>().empty())
+                    l_wrong(*value, at + "/" + key, "a name");
+                *field = value->get<std::string>();
+            }
+            m_design.mux_routes.push_back(std::move(route));
+        }
+    }
+    // ---- multiplexer routes: end ----
 
     // ---- connection kinds (generation-9 reference trees): begin ----
     // "connection_kinds": [{"input": "<atom path>.<input port>[<index>]", "kind": 0..31}, ...]:
@@ -1091,6 +1121,8 @@ private:
                 m_port_qualifications = std::move(value);
             else if (f.key == "connection_kinds")
                 m_connection_kinds = std::move(value);
+            else if (f.key == "mux_routes")
+                m_builder.mux_routes(value);
             else if (f.key == "atoms")
                 l_wrong(value, "/atoms", "an array of atoms");
             else if (owners_top().atoms_read)   // "connections"

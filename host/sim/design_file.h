@@ -28,6 +28,14 @@
 
 namespace sim {
 
+// A route of the design through a multiplexer instance (sim::udm_route_mux): its block path in the
+// configuration-bit model, the output and the input it is routed from.
+struct mux_route {
+    std::string block;
+    std::string output;
+    std::string input;
+};
+
 struct loaded_design {
     netlist_builder netlist;          // atoms, hierarchy, connections; the assignments made
     std::string description;          // "description", empty when none
@@ -36,6 +44,7 @@ struct loaded_design {
     std::vector<std::pair<std::string, std::string>> locations;   // atom path, location-constraint text
     std::vector<std::pair<std::string, std::string>> placement;   // cell name, location name
     std::vector<port_qualification> port_qualifications;          // "port_qualifications", file order
+    std::vector<mux_route> mux_routes;                            // "mux_routes", file order
 };
 
 bool load_design_file(const std::string& path, loaded_design* out, std::string* error);

@@ -27,7 +27,8 @@ struct parameter_field {
 };
 
 // Every field of every kind, in table order. Built on first use; a table that gives two fields one
-// id or one name, or an enumerator that is not "CGA_<KIND>_" and the upper-case name, is an
+// id or one name, or an enumerator that is not "CGA_<KIND>_" and the upper-case name (with an
+// optional qualifier between them, for names that differ from another only in case), is an
 // internal error then.
 const std::vector<parameter_field>& parameter_fields();
 const parameter_field* find_parameter(std::string_view name);

@@ -380,7 +380,10 @@ TEST_F(Io96bModuleTest, TranslateReadsItsSixKeysFirstInOrderAndHandsTheCreatorsA
 
 TEST_F(Io96bModuleTest, TheHostStepsAreAskedAboutTheBanksAtomsBlocksAndMultiplexers)
 {
-    IO96B_BENCH bench;
+    // The device model version without a usable select on the system-clock wrap-back.
+    IO96B_BENCH bench({.speed = 6,
+                       .vccio_voltages = {{"io96b_0", 27}},
+                       .without_usable_sel = {"iofbradapt_sclk_wrapback_w"}});
     CDB_ATOM_NODE* ibuf = bench.atom(CDB_ATOM_IO_IBUF_ENUM, sim::io96b_blc::buffer(2, 1, 0));
     CDB_ATOM_NODE* obuf = bench.atom(CDB_ATOM_IO_OBUF_ENUM, sim::io96b_blc::buffer(2, 1, 1));
     only_steps({"u2b2_ioss_gh_io96_translate_atoms", "u2b2_ioss_gh_io96_powerdown", "u2b2_ioss_gh_io96_translate_muxes"});
@@ -411,6 +414,18 @@ TEST_F(Io96bModuleTest, TheHostStepsAreAskedAboutTheBanksAtomsBlocksAndMultiplex
     for (int lane = 0; lane < 8; ++lane)
         expected.insert("io96b_0/x0/xiofbradapt/xio12_" + std::to_string(lane) + "/xp2c/xmux/xctrl");
     EXPECT_EQ(skipped, expected);
+}
+
+TEST_F(Io96bModuleTest, WithAUsableSelectOnTheClockWrapTheHostKeepsAwayFromAllNineMultiplexerTypes)
+{
+    IO96B_BENCH bench;
+    bench.atom(CDB_ATOM_IO_IBUF_ENUM, sim::io96b_blc::buffer(2, 1, 0));
+    only_steps({"u2b2_ioss_gh_io96_translate_muxes"});
+    bench.translate();
+    const std::vector<sim::generic_step_call>& calls = sim::generic_step_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].asked.size(), 8u * 3 + 4 + 1 + 2 + 8);
+    EXPECT_EQ(calls[0].answered_true, calls[0].asked);
 }
 
 // ---- Step 2: the bank's IP-level attributes ----

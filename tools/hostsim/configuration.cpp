@@ -5,6 +5,7 @@
 #include <sim/configuration_run.h>
 #include <sim/devices/io96b.h>
 #include <sim/devices/tb_io96.h>
+#include <sim/udm_muxes.h>
 
 #include <cdb/cdb_atom_node.h>
 
@@ -50,11 +51,17 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
                          atom_path.c_str(), location.c_str());
             return false;
         }
-        if (tb != nullptr)
+        if (tb != nullptr) {
             tb->place_atom(atom->get_id(), instance, blc_path);
-        else
+        } else {
             io96b->place_atom(atom->get_id(), instance, blc_path);
+            // A byte or the compensation block stands on a location of its own element kind.
+            if (const unsigned element = sim::io96b_site_element(blc_path); element != 0)
+                design.netlist.find(atom_path)->set_location(element, io96b->bank(instance).gid);
+        }
     }
+    for (const sim::mux_route& route : design.mux_routes)
+        sim::udm_route_mux(route.block, route.output, route.input);
     // The configuration steps read the routing graph, as the host has it loaded after fitting.
     DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
     if (!die->is_part_loaded(2))

@@ -55,6 +55,15 @@ public:
     // DEV_IO_STANDARD_NONE for an atom without one (and for a null atom).
     static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
 
+    // The RZQ id whose calibration an I/O buffer uses: its parameter "rzq_id"; -1 without one
+    // (and for a null atom).
+    static int get_rzq_id(const CDB_ATOM_NODE* atom);
+    // The calibration cycle of a byte atom's port, on the receive ("RX") or the transmit ("TX")
+    // side: the byte's parameter "rzq_rx_cycles" / "rzq_tx_cycles" ("port:cycle" pairs joined by
+    // ","); -1 when the port has none there, for another side text, a null atom or a text that
+    // is no such list.
+    static int get_rzq_cycle(const CDB_ATOM_NODE* byte, int port_index, const char* side);
+
     // The input buffer of a pad: the first input buffer (in fan-out order) that the pad's output
     // DB_OPORT_PAD_OUT feeds; null for none (and for a null atom or an atom that is no pad). When
     // flag is not null it tells whether the answer is ambiguous: the pad feeds more than one

@@ -39,6 +39,9 @@ public:
     // The tree of the block's type: its name() is the block type.
     const DBCM_TREE* get_tree() const;
 
+    // The block model of the block's type (dbcm/dbcm_block_model.h); never null.
+    const DBCM_BLOCK_MODEL* get_block_model() const;
+
     void set_symbol(ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute, ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> value) const;
     // Sets the attribute when the value is not null and the attribute has no value yet; answers
     // whether it set it.

@@ -9,6 +9,7 @@
 // Locations are place-block gids of the device. A location belongs to at most one block.
 #pragma once
 
+#include <dbcm/dbcm_block_model.h>
 #include <dbcm/dbcm_tree.h>
 #include <u2b2/u2b2_coord.h>
 
@@ -56,6 +57,14 @@ public:
     // The tree of a block type (its name is the type); the same object for one type on every call.
     const DBCM_TREE* get_block_type_tree(ZSYM type) const;
 
+    // The block model of a block type (dbcm/dbcm_block_model.h); never null, the same object for
+    // one type on every call.
+    const DBCM_BLOCK_MODEL* get_block_model(ZSYM type) const;
+    // Defines (or redefines) an attribute of a block type's model: its name, whether it is
+    // settable and its legal values, all interned in namespace 1.
+    void define_attribute(const std::string& type, const std::string& attribute, bool settable,
+                          const std::vector<std::string>& values = {});
+
     // Port handles.
     DBCM_PORT_HANDLE get_port_handle(int block_id, ZSYM port) const;
     int get_block_of_port(DBCM_PORT_HANDLE port) const;    // DBCM_TREE::INVALID for no handle
@@ -84,4 +93,5 @@ private:
     std::map<DBCM_LOCATION, int> m_locations;
     std::map<ZSYM, U2B2_COORD> m_coords;
     mutable std::map<ZSYM, std::unique_ptr<DBCM_TREE>> m_block_type_trees;
+    mutable std::map<ZSYM, std::unique_ptr<DBCM_BLOCK_MODEL>> m_block_models;
 };

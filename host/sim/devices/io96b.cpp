@@ -2,6 +2,9 @@
 
 #include "sim/configuration_run.h"
 #include "sim/devices/brace_patterns.h"
+#include "sim/devices/io96b_muxes.h"
+
+#include <dev/dev_element.h>
 
 #include <nlohmann/json.hpp>
 
@@ -237,6 +240,18 @@ std::string compensation_block() { return "X0/XIOCOMPBLOCK"; }
 
 } // namespace io96b_blc
 
+unsigned io96b_site_element(const std::string& blc_instance_path)
+{
+    const std::string path = l_lower(blc_instance_path);
+    const size_t slash = path.rfind('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf == "xbyte")
+        return DEV_ELEMENT_BYTE;
+    if (path == l_lower(io96b_blc::compensation_block()))
+        return DEV_ELEMENT_COMPENSATION_BLOCK;
+    return 0;
+}
+
 io96b_device::io96b_device(const io96b_params& params)
     : m_params(params), m_config_model(std::make_unique<DBCM_DEVICE>(l_bcm(k_die_type)))
 {
@@ -293,6 +308,9 @@ io96b_device::io96b_device(const io96b_params& params)
                                                          tree.type[i], tree.symbol[i]);
         m_banks.push_back(std::move(bank));
     }
+    io96b_mux_params models;
+    models.without_usable_sel = p.without_usable_sel;
+    io96b_define_mux_block_models(*m_config_model, models);
 
     std::string why;
     if (!check_io96b_device(*this, &why))

@@ -19,7 +19,8 @@
 //   x0/xiophyadaptwr_{0..7}/xmux2to1_2b                  iophyadaptwr_mux2to1_2b
 //   x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag, xio_gpio_ireg, xio_gpio_oreg/xio_gpio_ddio_out,
 //                                          xio_gpio_ereg}
-// Every node's block gid-free; the bank's place block is the location of its node.
+// Every node's block gid-free; the bank's place block is the location of its node. The block models
+// of the multiplexer types and the compensation block are sim::io96b_define_mux_block_models'.
 //
 // Atoms placed in a bank: io96b_blc gives the upper-case block-level instance path of each kind of
 // site, in the forms the configuration code parses; place_atom records it for an atom with the
@@ -54,6 +55,8 @@ struct io96b_params {
     unsigned banks = 2;                          // io96b_0 .. io96b_<banks-1>, at most 100
     std::map<std::string, int> vccio_voltages{}; // by bank name: the bank's and both halves' supply
     std::set<std::string> flipped{};             // banks placed in orientation FN
+    // Multiplexer types whose block model has "sel" but not settable (sim::io96b_mux_params).
+    std::set<std::string> without_usable_sel{};
 };
 
 struct io96b_bank {
@@ -113,6 +116,11 @@ std::string byte(unsigned lane);
 // The compensation block: X0/XIOCOMPBLOCK.
 std::string compensation_block();
 } // namespace io96b_blc
+
+// The element kind of the location a block-level path names when that location is one of its own:
+// DEV_ELEMENT_BYTE for a lane's BYTE (".../XBYTE"), DEV_ELEMENT_COMPENSATION_BLOCK for the
+// compensation block; 0 for every other site (an atom there stands on the bank).
+unsigned io96b_site_element(const std::string& blc_instance_path);
 
 // The parameters of a design file's device description:
 //   {"generator": "io96b", "family": 29, "device": 9600, "part": 0, "speed": 6, "traits": [64],

@@ -85,9 +85,16 @@ std::vector<sim::parameter_field> l_build_fields()
             l_table_error(std::string("two fields with id ") + std::to_string(f.id) + ": " + ids[f.id] + ", " + f.name);
         if (!names.emplace(f.name, f.name).second)
             l_table_error(std::string("two fields named ") + f.name);
-        const std::string expected = std::string("CGA_") + k_kind_prefix[f.kind] + "_" + l_upper(f.name);
-        if (expected != f.enumerator)
-            l_table_error(std::string(f.enumerator) + " should be " + expected);
+        // Two names that differ only in case ("io_standard", "IO_STANDARD") would make one
+        // enumerator: the later one carries a qualifier between the kind and the name.
+        const std::string kind = std::string("CGA_") + k_kind_prefix[f.kind] + "_";
+        const std::string expected = kind + l_upper(f.name);
+        const std::string enumerator = f.enumerator;
+        const std::string tail = "_" + l_upper(f.name);
+        const bool qualified = enumerator.size() > kind.size() + tail.size() && enumerator.rfind(kind, 0) == 0 &&
+                               enumerator.compare(enumerator.size() - tail.size(), tail.size(), tail) == 0;
+        if (expected != enumerator && !qualified)
+            l_table_error(enumerator + " should be " + expected);
     }
     return fields;
 }

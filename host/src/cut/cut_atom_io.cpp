@@ -147,3 +147,45 @@ DEV_VOLTAGE_ENUM CUT_ATOM_IO::get_vccio_voltage_at_io_bank(int bank_id, const DE
         return DEV_VOLTAGE_INVALID;
     return pkg_info->get_vccio_voltage(bank_id);
 }
+
+int CUT_ATOM_IO::get_rzq_id(const CDB_ATOM_NODE* atom)
+{
+    int id = -1;
+    if (atom == nullptr || !cga_current_interface()->get_int_data(atom, CGA_INT_RZQ_ID, &id))
+        return -1;
+    return id;
+}
+
+int CUT_ATOM_IO::get_rzq_cycle(const CDB_ATOM_NODE* byte, int port_index, const char* side)
+{
+    if (byte == nullptr || side == nullptr)
+        return -1;
+    const std::string which(side);
+    CGA_STRING_DATA_ENUM field;
+    if (which == "RX")
+        field = CGA_STRING_RZQ_RX_CYCLES;
+    else if (which == "TX")
+        field = CGA_STRING_RZQ_TX_CYCLES;
+    else
+        return -1;
+    std::string text;
+    if (!cga_current_interface()->get_string_data(byte, field, &text))
+        return -1;
+    // "port:cycle,port:cycle,...": every pair must be two decimal numbers.
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(at, end - at);
+        const size_t colon = pair.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == pair.size() ||
+            pair.find_first_not_of("0123456789:") != std::string::npos || pair.find(':', colon + 1) != std::string::npos ||
+            colon > 6 || pair.size() - colon - 1 > 6)
+            return -1;
+        if (std::stoi(pair.substr(0, colon)) == port_index)
+            return std::stoi(pair.substr(colon + 1));
+        at = end + 1;
+    }
+    return -1;
+}

@@ -36,8 +36,9 @@ UDM_ROUTING::NODE DYGR_UDM_TRANSLATOR::get_udm_routing_node(unsigned gid) const
     if (gid == sim::no_gid || (gid & sim::re_gid_flag) == 0 || (gid & ~sim::re_gid_flag) == 0)
         return {};
     const uint32_t id = (gid & ~sim::re_gid_flag) - 1;
-    if (m_graph.get_unfolded_inst_port({id}).get_unfolded_port(UDM_VIEW_TYPE_RANK(5)).port == ~uint32_t(0) &&
-        m_graph.get_unfolded_inst_port({id}).get_unfolded_port(UDM_VIEW_TYPE_RANK(5)).instance == ~uint64_t(0))
+    const UDM_ROUTING::NODE node(&m_graph, id);
+    const UDM_UNFOLDED_PORT port = m_graph.get_unfolded_inst_port(node).get_unfolded_port(UDM_VIEW_TYPE_RANK(5));
+    if (port.port == ~uint32_t(0) && port.instance == ~uint64_t(0))
         return {};
-    return {id};
+    return node;
 }

@@ -414,7 +414,7 @@ TEST_F(DesignFile, ABadFileGivesOneMessageWithItsPlaceAndLeavesNothingBuilt)
         {"not an object", "[]", "a design file holds a JSON object, not an array"},
         {"unknown key", R"({"atom": []})",
          "/atom: unknown key (expected one of description, device, settings, atoms, connections, assignments, "
-         "placement, port_qualifications, connection_kinds)"},
+         "placement, port_qualifications, connection_kinds, mux_routes)"},
         {"duplicate key", l_file(R"({"name": "c", "type": "GENERIC", "name": "d"})"),
          "/atoms/2/name: duplicate key \"name\""},
         {"device not an object", l_file("", "", "", R"("device": "gen6")"), "/device: expected an object, got \"gen6\""},

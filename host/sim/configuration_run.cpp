@@ -7,6 +7,7 @@
 #include <dev/dev_die_info.h>
 
 #include "sim/atom_cache.h"
+#include "sim/device.h"
 #include "sim/journal.h"
 
 #include <sstream>
@@ -91,6 +92,14 @@ configuration_result configuration_run(const DBCM_DEVICE& device, CDB_ATOM_NETLI
             creator->create_configs(&device, id, result.configs.get());
             const std::vector<U2B2_CONFIG*>& all = result.configs->get_configs();
             for (size_t c = before; c < all.size(); ++c) {
+                // The router's network of the block instance, when the die has one.
+                if (const sim::device* die = sim::current_device()) {
+                    const auto network = die->routed_networks.find(all[c]->get_symbol().cname());
+                    if (network != die->routed_networks.end()) {
+                        all[c]->set_routed_network(network->second);
+                        l_note(run.name + " routed network " + l_name(device, all[c]));
+                    }
+                }
                 run.configs.push_back(all[c]);
                 result.configurations.push_back(l_name(device, all[c]));
             }

@@ -178,6 +178,43 @@ void device::set_blc_port(uint32_t re_gid, std::string port)
     re->blc_port = std::move(port);
 }
 
+void device::set_top_level_port(uint32_t re_gid, bool top_level)
+{
+    routing_element* re = lookup_re(re_gid);
+    if (re == nullptr)
+        l_refuse("top-level mark of " + std::to_string(re_gid) + ", which is no RE");
+    re->top_level = top_level;
+}
+
+namespace {
+uint64_t l_edge_key(uint32_t from, uint32_t to) { return uint64_t(from) << 32 | to; }
+} // namespace
+
+void device::set_edge_graph(uint32_t from, uint32_t to, int graph)
+{
+    const routing_element* source = lookup_re(from);
+    if (source == nullptr || std::find(source->fanout.begin(), source->fanout.end(), to) == source->fanout.end())
+        l_refuse("graph of the edge " + std::to_string(from) + " -> " + std::to_string(to) + ", which is none");
+    if (graph == 0)
+        m_edge_graphs.erase(l_edge_key(from, to));
+    else
+        m_edge_graphs[l_edge_key(from, to)] = graph;
+}
+
+int device::edge_graph(uint32_t from, uint32_t to) const
+{
+    const auto it = m_edge_graphs.find(l_edge_key(from, to));
+    return it == m_edge_graphs.end() ? 0 : it->second;
+}
+
+void device::set_re_udm_port(uint32_t re_gid, uint64_t instance, uint32_t port)
+{
+    routing_element* re = lookup_re(re_gid);
+    if (re == nullptr)
+        l_refuse("model port of " + std::to_string(re_gid) + ", which is no RE");
+    re->udm_port = std::make_pair(instance, port);
+}
+
 void device::add_pad(uint32_t block_gid, std::string name)
 {
     block* b = lookup_block(block_gid);
@@ -425,6 +462,12 @@ bool check_device(const device& d, std::string* why)
             return l_fail(why, "pad \"" + p.name + "\" is not the pad of its block");
         if (d.find_pad(p.name) != &p)
             return l_fail(why, "pad \"" + p.name + "\" is not found by its name");
+    }
+    for (const auto& [key, graph] : d.edge_graphs()) {
+        const routing_element* source = d.find_re(uint32_t(key >> 32));
+        const uint32_t to = uint32_t(key);
+        if (source == nullptr || std::find(source->fanout.begin(), source->fanout.end(), to) == source->fanout.end())
+            return l_fail(why, "graph " + std::to_string(graph) + " of an edge the graph lacks");
     }
     return true;
 }

@@ -19,12 +19,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+class CDB_RE_ROUTING;
 
 namespace sim {
 
@@ -112,6 +115,13 @@ struct routing_element {
     uint32_t owner = no_gid;
     // Device coordinates: a port RE's block's, a placed wire's block's, else (0, 0) unless set.
     uint16_t x = 0, y = 0;
+    // A top-level port of the configuration model's block-level connectivity
+    // (DYGR_ROUTE_INFO::is_top_level_port).
+    bool top_level = false;
+    // The RE's port in the unified device model (DYGR_UDM_TRANSLATOR): the unfolded instance and
+    // port of its routing node. Unless set, instance 0 and the RE's element number, so the model's
+    // order is the gid order.
+    std::optional<std::pair<uint64_t, uint32_t>> udm_port{};
 };
 
 // How the device's clock network is cut into clock sectors (CLK::BLOCK_DB): sector (i, j) holds
@@ -181,6 +191,10 @@ public:
     // The clock sectors of the device's clock network; none: the device has no clock block
     // database (CLK::obtain_block_db answers null).
     std::optional<clock_sector_grid> clock_sectors;
+    // The routed networks of the design on this die, by the name of the configuration-model intent
+    // instance whose configuration carries them (sim::configuration_run attaches each to the
+    // configuration of that instance; sim/routed_network.h builds them).
+    std::map<std::string, std::shared_ptr<const CDB_RE_ROUTING>> routed_networks;
 
     // Building.
     int add_implementation(implementation impl);
@@ -200,6 +214,16 @@ public:
     // The block-level port name of a block port pin's RE; an RE that is no block port, or an
     // empty name, is refused.
     void set_blc_port(uint32_t re_gid, std::string port);
+    // Marks an RE a top-level port (or no longer one); an unknown RE is refused.
+    void set_top_level_port(uint32_t re_gid, bool top_level = true);
+    // Puts the edge from -> to in a top-level graph (DYGR_ROUTE_INFO::get_top_level_graph_from_edge;
+    // 0 is none, every edge's graph unless set); an edge the graph lacks is refused.
+    void set_edge_graph(uint32_t from, uint32_t to, int graph);
+    // The graph of an edge; 0 for an edge in none and for an edge the graph lacks.
+    int edge_graph(uint32_t from, uint32_t to) const;
+    const std::unordered_map<uint64_t, int>& edge_graphs() const { return m_edge_graphs; }
+    // The RE's unfolded instance and port in the unified device model; an unknown RE is refused.
+    void set_re_udm_port(uint32_t re_gid, uint64_t instance, uint32_t port);
     // Makes a block a pad; an empty name gives the block's name.
     void add_pad(uint32_t block_gid, std::string name = {});
     void set_pad_bool(uint32_t block_gid, int id, bool value);
@@ -242,6 +266,7 @@ private:
     std::unordered_map<std::string, uint32_t> m_block_names;
     std::unordered_map<std::string, uint32_t> m_re_names;
     std::unordered_map<std::string, uint32_t> m_pad_names;
+    std::unordered_map<uint64_t, int> m_edge_graphs;  // (from << 32 | to) -> graph, graphs not 0
 };
 
 // The integrity check: every parent, child, fan-in, fan-out and port block exists; fan-in and
@@ -291,5 +316,12 @@ void deactivate_place_info();
 // (false, as the process starts) or the unified device model's, whose routing elements are
 // DYGR_ROUTE_ELEMENT_UDM_TG. Both give the same coordinates.
 void set_route_graph_udm_form(bool udm);
+// The routing library's mode (DYGR_ROUTE_INFO_SINGLETON_MANAGER): 0 raw records, 1 the template
+// graph (set_route_graph_udm_form's two), any other number for the "Unhandled mode" tests; and an
+// inactive library. Process-wide, like the place flavour.
+void set_route_info_mode(int mode);
+void deactivate_route_info();
+// How many times DYGR_UDM_TRANSLATOR::obtain was called in the process.
+unsigned udm_translator_obtains();
 
 } // namespace sim

@@ -16,6 +16,7 @@
 #include <cdb/db_port_type.h>
 #include <dev/dev_element.h>
 #include <dev/dev_global_id.h>
+#include <dygr/dygr_route_info_singleton_manager.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <vector>
 
 namespace sim { class device; }
+class DYGR_DIE_INFO;
 
 // A routing element as the route information hands it out.
 class DYGR_ROUTE_ELEMENT {
@@ -61,7 +63,10 @@ namespace DYGR_DETAIL {
 
 // Iteration over the neighbours of an RE in one direction, in the order the device made the
 // edges. It yields element numbers: the neighbour's gid with bit 31 clear, so a caller that
-// queries the neighbour sets bit 31 again.
+// queries the neighbour sets bit 31 again. The element number is read in the routing library's
+// mode (DYGR_ROUTE_INFO_SINGLETON_MANAGER): raw records (0) and the template graph (1) give the
+// same number; any other mode is the internal error "Unhandled mode" under the caller's tag, and
+// an inactive library "m_active.is_valid()".
 template <int DIRECTION>
 class ROUTE_GID_ITER {
 public:
@@ -73,7 +78,19 @@ public:
 
     ROUTE_GID_ITER() = default;
     explicit ROUTE_GID_ITER(const unsigned* p) : m_p(p) {}
-    unsigned operator*() const { return *m_p & 0x7FFFFFFFu; }
+    __attribute__((visibility("hidden"))) unsigned operator*() const
+    {
+        switch (DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager.get_active_mode()) {
+        case DYGR_ROUTE_INFO_RAW:
+            return *m_p & 0x7FFFFFFFu;
+        case DYGR_ROUTE_INFO_UDM_TG:
+            return follow_to_node_id(*m_p);
+        default:
+            MSG_INTERNAL_ERROR::report("Unhandled mode", host_header_error_tag(), "dygr_route_graph_sys", 310);
+        }
+    }
+    // The template graph's node id of an edge's far end: its element number.
+    static unsigned follow_to_node_id(unsigned gid) { return gid & 0x7FFFFFFFu; }
     ROUTE_GID_ITER& operator++()
     {
         ++m_p;
@@ -148,6 +165,30 @@ public:
     std::vector<unsigned> get_block_input_re_gids(unsigned block_gid, DB_INPUT_PORT_TYPE port) const;
     std::vector<unsigned> get_block_output_re_gids(unsigned block_gid, DB_OUTPUT_PORT_TYPE port) const;
 
+    // Top-level ports and edges. An RE may be marked a top-level port of the configuration
+    // model's block-level connectivity (sim::device::set_top_level_port); an edge lies in a
+    // top-level graph (sim::device::set_edge_graph; 0, none, unless set). from, to: RE gids; an
+    // edge the graph lacks lies in graph 0. The last argument is accepted and not used.
+    bool is_top_level_port(unsigned gid) const;
+    int get_top_level_graph_from_edge(unsigned from, unsigned to, int flags) const;
+
+    // The block-level port identifiers of the element of that kind and index: for every element
+    // with a block-level port text (sim::device::set_blc_port), block type the element kind of
+    // its block, direction "input" or "output", the text. False, the outputs left as they were,
+    // otherwise; a null output is not written. (The same answers as get_blc_identifiers.)
+    bool get_blc_port_identifiers(DEV_ELEMENT_ENUM element, unsigned index, DEV_ELEMENT_ENUM* block_type,
+                                  std::string* direction, std::string* port) const;
+    // The RE of the block's pin whose block-level port text is the name, among its input pins
+    // (direction 1) or output pins (2); DEV_ILLEGAL_GLOBAL_ID when none.
+    unsigned get_block_icd_port_gid(unsigned block_gid, int direction, const std::string& name) const;
+    // The block-level port texts of the block's input (1) or output (2) pins, in the order the
+    // pins were made; empty for another direction.
+    std::vector<std::string> get_block_port_names(unsigned block_gid, int direction) const;
+
+    // The die this route information belongs to (null for one made on its own).
+    DYGR_DIE_INFO* get_dygr_die_info() const { return m_die; }
+    void set_dygr_die_info(DYGR_DIE_INFO* die) { m_die = die; }
+
     const sim::device& device_model() const { return *m_device; }
 
 private:
@@ -156,6 +197,7 @@ private:
     void index_elements() const;
 
     const sim::device* m_device;
+    DYGR_DIE_INFO* m_die = nullptr;
     mutable std::deque<DYGR_ROUTE_ELEMENT_UDM_TG> m_elements;                         // by position (gid - 0x80000001)
     mutable std::unordered_map<int, std::vector<unsigned>> m_gids_by_element;  // by kind, in gid order
 };

@@ -301,6 +301,58 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                 }
                 p.ufi_routes.push_back(r);
             }
+        // --- top-level ports: [{"bank", "name", "from_core": bool}, ...] ---
+        } else if (key == "top_level_ports") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of top-level ports");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"bank\", \"name\" and \"from_core\"");
+                tb_top_level_port t;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "bank" || field == "name") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        (field == "bank" ? t.bank : t.name) = value.get<std::string>();
+                    } else if (field == "from_core") {
+                        if (!value.is_boolean())
+                            l_fail(at + "/" + field, "expected true or false");
+                        t.from_core = value.get<bool>();
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a top-level port");
+                    }
+                }
+                p.top_level_ports.push_back(t);
+            }
+        // --- routed nets: [{"bank", "driver", "loads": [names]}, ...] ---
+        } else if (key == "routed_nets") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of routed nets");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"bank\", \"driver\" and \"loads\"");
+                tb_routed_net n;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "bank" || field == "driver") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        (field == "bank" ? n.bank : n.driver) = value.get<std::string>();
+                    } else if (field == "loads") {
+                        if (!value.is_array())
+                            l_fail(at + "/loads", "expected an array of routing element names");
+                        for (size_t j = 0; j < value.size(); ++j) {
+                            if (!value[j].is_string())
+                                l_fail(at + "/loads/" + std::to_string(j), "expected a routing element name");
+                            n.loads.push_back(value[j].get<std::string>());
+                        }
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a routed net");
+                    }
+                }
+                p.routed_nets.push_back(n);
+            }
         // --- VCCIO supplies of banks: {"<bank>": <DEV_VOLTAGE_ENUM number>, ...} ---
         } else if (key == "vccio_voltages") {
             if (!v.is_object())

@@ -1,4 +1,5 @@
 #include "sim/devices/tb_io96.h"
+#include "sim/routed_network.h"
 
 #include "sim/configuration_run.h"
 
@@ -586,6 +587,55 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         }
     }
 
+    // Top-level ports, then the routed networks over the die as built.
+    if (!p.top_level_ports.empty()) {
+        const int port_impl = add_implementation(
+            {1, {{port_direction::input, 30502, 1}, {port_direction::output, 30503, 1}}});
+        for (const tb_top_level_port& t : p.top_level_ports) {
+            const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+                return i.kind == tb_io96_kind::bank && i.name == t.bank;
+            });
+            const std::string name = t.bank + "|" + t.name;
+            if (bank == m_instances.end())
+                l_refuse("a top-level port \"" + t.name + "\" of \"" + t.bank + "\", which is no bank of the device");
+            if (t.name.empty() || find_block(name) != nullptr || find_re(name) != nullptr)
+                l_refuse("a top-level port named \"" + name + "\", which is empty or taken");
+            const uint32_t block = add_block(
+                {.element = DEV_ELEMENT_IO96, .name = name, .x = bank->x, .y = bank->y, .implementation = port_impl});
+            const uint32_t pin = t.from_core ? add_port_re(block, port_direction::output, 30503, 0, DEV_ELEMENT_IO96_RE, name)
+                                             : add_port_re(block, port_direction::input, 30502, 0, DEV_ELEMENT_IO96_RE, name);
+            set_blc_port(pin, t.name);
+            set_top_level_port(pin);
+        }
+    }
+    std::map<std::string, sim::routed_network_builder> networks;
+    for (const tb_routed_net& net : p.routed_nets) {
+        if (std::none_of(m_instances.begin(), m_instances.end(),
+                         [&](const tb_io96_instance& i) { return i.kind == tb_io96_kind::bank && i.name == net.bank; }))
+            l_refuse("a routed net of \"" + net.bank + "\", which is no bank of the device");
+        const routing_element* driver = find_re(net.driver);
+        if (driver == nullptr)
+            l_refuse("a routed net driven by \"" + net.driver + "\", which is no routing element");
+        const uint32_t driver_gid = driver->gid;
+        auto [entry, fresh] = networks.try_emplace(net.bank);
+        if (fresh)
+            entry->second.add_node(no_gid, -1);
+        const int driver_node = entry->second.add_node(driver_gid, 0);
+        for (const std::string& load_name : net.loads) {
+            const routing_element* load = find_re(load_name);
+            if (load == nullptr)
+                l_refuse("a routed net load \"" + load_name + "\", which is no routing element");
+            const uint32_t load_gid = load->gid;
+            if (std::find(driver->fanout.begin(), driver->fanout.end(), load_gid) == driver->fanout.end())
+                connect(driver_gid, load_gid);
+            driver = find_re(driver_gid);
+            set_edge_graph(driver_gid, load_gid, 1);
+            entry->second.add_node(load_gid, driver_node);
+        }
+    }
+    for (const auto& [bank, builder] : networks)
+        routed_networks[bank] = builder.network();
+
     std::string why;
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);
@@ -696,7 +746,9 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     size_t route_elements = 0;
     for (const tb_ufi_route& r : p.ufi_routes)
         route_elements += r.hops + 1;
-    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() || tree.get_children(tree.get_root()).size() != instances.size())
+    route_elements += p.top_level_ports.size();
+    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + p.top_level_ports.size() ||
+        tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
@@ -752,6 +804,24 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     }
     if (banks != f.io_banks.size())
         return fail("the device database has I/O banks that are none of the device's");
+    for (const tb_top_level_port& t : p.top_level_ports) {
+        const routing_element* pin = d.find_re(t.bank + "|" + t.name);
+        if (pin == nullptr || !pin->top_level || pin->blc_port != t.name || pin->port.block == no_gid ||
+            d.find_block(pin->port.block)->name != t.bank + "|" + t.name)
+            return fail("the top-level port " + t.bank + "|" + t.name + " is not as made");
+    }
+    // Each bank's network: the nets' drivers below a root of no RE, their loads below them, every
+    // such edge in graph 1.
+    for (const auto& [bank, network] : d.routed_networks) {
+        if (network == nullptr || network->get_root() != 0 || network->get_gid(0) != no_gid)
+            return fail("the routed network of " + bank + " has no root of its own");
+        for (int id = 1; id < network->size(); ++id) {
+            const int parent = network->get_parent(id);
+            if (parent < 0 || (parent != 0 && d.edge_graph(network->get_gid(parent), network->get_gid(id)) != 1) ||
+                d.find_re(network->get_gid(id)) == nullptr)
+                return fail("the routed network of " + bank + " has a node off its graph");
+        }
+    }
     if (d.routing_elements().size() != 6 * banks + route_elements)
         return fail("the die has routing elements that are no bank's PHY-clock pins or route");
     // Paths round-trip for the instances and, the banks being copies of one tree, the first bank.

@@ -87,6 +87,26 @@ struct tb_ufi_route {
     unsigned hops = 3;  // 1 .. 20
 };
 
+// A top-level port of a bank's block-level connectivity: a place block "<bank>|<name>" whose one
+// pin (an RE of kind DEV_ELEMENT_IO96_RE named "<bank>|<name>", block-level port text name) is
+// marked top-level. from_core: the port drives into the bank (its pin is an output, port kind
+// 30503), else the bank drives it (an input, 30502).
+struct tb_top_level_port {
+    std::string bank;
+    std::string name;
+    bool from_core = true;
+};
+
+// A routed net of a bank's routed network: the driver and its loads, REs by name (of the die as
+// built, the top-level ports included). Each driver -> load edge is made when the die lacks it and
+// put in top-level graph 1. The bank's network is a tree whose root (gid all ones, no RE) holds
+// each net's driver, with the loads below it, in the order given.
+struct tb_routed_net {
+    std::string bank;
+    std::string driver;
+    std::vector<std::string> loads{};
+};
+
 struct tb_io96_params {
     int family = 29;                         // 29 or 28; the base family is 29 either way
     int device = 341;                        // DEV_DEVICE_ENUM
@@ -104,6 +124,8 @@ struct tb_io96_params {
     // Banks whose PHY-clock route zips into the bank on their left (so not B = 0 of a row).
     std::set<std::string> zippers{};
     std::vector<tb_ufi_route> ufi_routes{};
+    std::vector<tb_top_level_port> top_level_ports{};
+    std::vector<tb_routed_net> routed_nets{};
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };

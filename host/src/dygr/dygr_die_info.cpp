@@ -8,6 +8,7 @@
 DYGR_DIE_INFO::DYGR_DIE_INFO(const sim::device& device)
     : m_place_info(std::make_unique<DYGR_PLACE_INFO>(device)), m_route_info(std::make_unique<DYGR_ROUTE_INFO>(device))
 {
+    m_route_info->set_dygr_die_info(this);
 }
 
 DYGR_DIE_INFO::~DYGR_DIE_INFO() = default;

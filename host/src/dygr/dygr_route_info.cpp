@@ -162,21 +162,69 @@ const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(unsigned gid) const
     return position < m_elements.size() ? &m_elements[position] : nullptr;
 }
 
-namespace {
-
-bool& l_udm_form()
-{
-    static bool udm = false;
-    return udm;
-}
-
-} // namespace
+constinit DYGR_ROUTE_INFO_SINGLETON_MANAGER DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager;
 
 namespace sim {
-void set_route_graph_udm_form(bool udm) { l_udm_form() = udm; }
+void set_route_graph_udm_form(bool udm)
+{
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager.activate(udm ? DYGR_ROUTE_INFO_UDM_TG
+                                                                              : DYGR_ROUTE_INFO_RAW);
+}
+void set_route_info_mode(int mode) { DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager.activate(mode); }
+void deactivate_route_info() { DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager.deactivate(); }
 } // namespace sim
 
-bool DYGR_ROUTE_INFO::is_udm_form() const { return l_udm_form(); }
+bool DYGR_ROUTE_INFO::is_udm_form() const
+{
+    return DYGR_ROUTE_INFO_SINGLETON_MANAGER::s_route_singleton_manager.mode() == DYGR_ROUTE_INFO_UDM_TG;
+}
+
+bool DYGR_ROUTE_INFO::is_top_level_port(unsigned gid) const
+{
+    const sim::routing_element* re = m_device->find_re(gid);
+    return re != nullptr && re->top_level;
+}
+
+int DYGR_ROUTE_INFO::get_top_level_graph_from_edge(unsigned from, unsigned to, int flags) const
+{
+    (void)flags;
+    return m_device->edge_graph(from, to);
+}
+
+bool DYGR_ROUTE_INFO::get_blc_port_identifiers(DEV_ELEMENT_ENUM element, unsigned index, DEV_ELEMENT_ENUM* block_type,
+                                               std::string* direction, std::string* port) const
+{
+    return get_blc_identifiers(element, index, block_type, direction, port);
+}
+
+unsigned DYGR_ROUTE_INFO::get_block_icd_port_gid(unsigned block_gid, int direction, const std::string& name) const
+{
+    const sim::block* b = m_device->find_block(block_gid);
+    if (b == nullptr || (direction != 1 && direction != 2))
+        return DEV_ILLEGAL_GLOBAL_ID;
+    const sim::port_direction wanted = direction == 1 ? sim::port_direction::input : sim::port_direction::output;
+    for (const uint32_t gid : b->port_res) {
+        const sim::routing_element* re = m_device->find_re(gid);
+        if (re != nullptr && re->port.direction == wanted && !re->blc_port.empty() && re->blc_port == name)
+            return gid;
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+std::vector<std::string> DYGR_ROUTE_INFO::get_block_port_names(unsigned block_gid, int direction) const
+{
+    std::vector<std::string> names;
+    const sim::block* b = m_device->find_block(block_gid);
+    if (b == nullptr || (direction != 1 && direction != 2))
+        return names;
+    const sim::port_direction wanted = direction == 1 ? sim::port_direction::input : sim::port_direction::output;
+    for (const uint32_t gid : b->port_res) {
+        const sim::routing_element* re = m_device->find_re(gid);
+        if (re != nullptr && re->port.direction == wanted && !re->blc_port.empty())
+            names.push_back(re->blc_port);
+    }
+    return names;
+}
 
 int DYGR_ROUTE_ELEMENT_UDM_TG::get_x() const
 {

@@ -17,7 +17,8 @@
 //          is needed) and "Trying to invert port <block>:<port>, which doesn't connect to RPI mux!"
 //          in rpi_map; "re", "ptrs_valid", "re_gid != DEV_ILLEGAL_GLOBAL_ID" in the port maps.
 //          A routed network that names an embedded id it lacks is the internal error
-//          "routed network: Key not found" rather than an exception out of the module.
+//          "Key not found" rather than an exception out of the module; "Unhandled mode" for a
+//          routing library in a mode other than its raw records and the device model's graph.
 #pragma once
 
 #include <dbcm/dbcm_namespace.h>

@@ -209,8 +209,9 @@ TEST_F(LvdsIo48Generator, ARoutedNetThroughAnEmbeddedSubNetworkLeadsFromTheDrive
         EXPECT_EQ(net.get_next_sibling(second), -1);
         EXPECT_EQ(net.get_parent(first), 1);
         EXPECT_EQ(net.is_hipi_id(2), hipi);
-        if (hipi)
+        if (hipi) {
             EXPECT_EQ(net.get_hipi_partner(net.get_hipi_partner(2)), 2);
+        }
         EXPECT_EQ(d.edge_graph(driver, d.find_re("lvds_a|rx")->gid), 1);
     }
 }

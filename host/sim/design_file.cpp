@@ -598,7 +598,11 @@ public:
         const size_t arrow = text.find("->");
         if (arrow == std::string_view::npos)
             l_fail(at, std::string("expected ") + form + ", got " + l_quote(std::string(text)));
-        const std::string_view sink_text = l_trim(text.substr(arrow + 2));
+        std::string_view sink_text = l_trim(text.substr(arrow + 2));
+        // "~" before the sink: the sink's input inverts what it receives.
+        const bool inverted = !sink_text.empty() && sink_text.front() == '~';
+        if (inverted)
+            sink_text = l_trim(sink_text.substr(1));
         const auto [source, oport_ref] = end_of(l_trim(text.substr(0, arrow)), at, inside);
         const auto [sink, iport_ref] = end_of(sink_text, at, inside);
         const std::optional<DB_OUTPUT_PORT_TYPE> oport = output_port(oport_ref.port);
@@ -616,6 +620,8 @@ public:
             }
         }
         m_netlist.connect(source, *oport, oport_ref.index, sink, *iport, iport_ref.index);
+        if (inverted)
+            m_design.inverted_inputs.push_back(sink->get_input_term_by_type(*iport, iport_ref.index));
     }
 
     // "inputs": {"port[index]": "port atom"}: the blackbox's input continues inside as the port

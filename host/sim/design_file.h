@@ -45,6 +45,8 @@ struct loaded_design {
     std::vector<std::pair<std::string, std::string>> placement;   // cell name, location name
     std::vector<port_qualification> port_qualifications;          // "port_qualifications", file order
     std::vector<mux_route> mux_routes;                            // "mux_routes", file order
+    // Inputs a connection "source.port -> ~sink.port" inverts, in file order.
+    std::vector<const CDB_ATOM_ITERM*> inverted_inputs;
 };
 
 bool load_design_file(const std::string& path, loaded_design* out, std::string* error);

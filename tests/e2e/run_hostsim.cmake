@@ -64,9 +64,17 @@ if(CHIP)
     endif()
   endforeach()
 endif()
-# NETLIST and PLACEMENT: regexes that must be in the netlist and the placed design hostsim wrote
-# with --out out.
-foreach(kind IN ITEMS NETLIST PLACEMENT)
+# NETLIST, PLACEMENT and PORT_MAPS: regexes that must be in the netlist, the placed design and the
+# port maps hostsim wrote with --out out; PORT_MAPS_REJECT: regexes that must not be in the port maps.
+if(PORT_MAPS_REJECT)
+  file(READ ${WORKDIR}/out/port_maps.txt text)
+  foreach(r IN LISTS PORT_MAPS_REJECT)
+    if(text MATCHES "${r}")
+      message(FATAL_ERROR "port_maps.txt has \"${r}\"\n${text}")
+    endif()
+  endforeach()
+endif()
+foreach(kind IN ITEMS NETLIST PLACEMENT PORT_MAPS)
   if(${kind})
     string(TOLOWER ${kind} file)
     file(READ ${WORKDIR}/out/${file}.txt text)

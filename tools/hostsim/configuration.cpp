@@ -4,6 +4,7 @@
 #include <dev/dev_die_info.h>
 #include <sim/configuration_run.h>
 #include <sim/devices/io96b.h>
+#include <sim/devices/logical_io.h>
 #include <sim/devices/tb_io96.h>
 #include <sim/udm_muxes.h>
 
@@ -15,51 +16,89 @@
 
 namespace hostsim {
 
-bool run_configuration(const sim::loaded_design& design, const sim::device& device, const std::string& out_dir,
-                       bool quiet)
+namespace {
+
+// Files every atom where its location constraint says: on a TB or IO96B device
+// "<instance>[:<block-level path>]", on a logical-I/O device the name of a block inside a tile
+// instance. False (reported) for a location of none.
+bool l_place_atoms(const sim::loaded_design& design, const sim::device& device)
 {
     const auto* tb = dynamic_cast<const sim::tb_io96_device*>(&device);
     const auto* io96b = dynamic_cast<const sim::io96b_device*>(&device);
-    if (tb == nullptr && io96b == nullptr) {
-        std::printf("Configuration run: the device has no configuration model\n");
-        return true;
-    }
-    if (tb != nullptr)
-        tb->register_facts();
-    else
-        io96b->register_facts();
-    // An atom's location constraint "<instance>[:<block-level path>]" says where the fitter put it.
+    const auto* logical = dynamic_cast<const sim::logical_io_device*>(&device);
     for (const auto& [atom_path, location] : design.locations) {
-        const CDB_ATOM_NODE* atom = design.netlist.find(atom_path);
+        CDB_ATOM_NODE* atom = design.netlist.find(atom_path);
         const size_t colon = location.find(':');
         const std::string instance = location.substr(0, colon);
         const std::string blc_path = colon == std::string::npos ? std::string() : location.substr(colon + 1);
         bool known = false;
-        if (tb != nullptr) {
+        if (atom != nullptr && tb != nullptr) {
             for (const sim::tb_io96_instance& i : tb->instances())
                 known = known || i.name == instance;
             for (const sim::tb_ufi_route& r : tb->params().ufi_routes)
                 known = known || r.name == instance;
             for (const sim::tb_pll_site& s : tb->params().pll_sites)
                 known = known || s.name == instance;
-        } else {
+            if (known)
+                tb->place_atom(atom->get_id(), instance, blc_path);
+        } else if (atom != nullptr && io96b != nullptr) {
             for (const sim::io96b_bank& b : io96b->banks())
                 known = known || b.name == instance;
+            if (known) {
+                io96b->place_atom(atom->get_id(), instance, blc_path);
+                // A byte or the compensation block stands on a location of its own element kind.
+                if (const unsigned element = sim::io96b_site_element(blc_path); element != 0)
+                    atom->set_location(element, io96b->bank(instance).gid);
+            }
+        } else if (atom != nullptr && logical != nullptr) {
+            known = logical->place_atom(atom->get_id(), location);
         }
-        if (atom == nullptr || !known) {
+        if (!known) {
             std::fprintf(stderr, "hostsim: atom %s: location \"%s\" is no block instance of the device\n",
                          atom_path.c_str(), location.c_str());
             return false;
         }
-        if (tb != nullptr) {
-            tb->place_atom(atom->get_id(), instance, blc_path);
-        } else {
-            io96b->place_atom(atom->get_id(), instance, blc_path);
-            // A byte or the compensation block stands on a location of its own element kind.
-            if (const unsigned element = sim::io96b_site_element(blc_path); element != 0)
-                design.netlist.find(atom_path)->set_location(element, io96b->bank(instance).gid);
-        }
     }
+    return true;
+}
+
+// The port maps the run made (port_maps.txt, sorted lines).
+bool l_write_port_maps(const sim::configuration_result& result, const DBCM_DEVICE& model, const std::string& out_dir)
+{
+    if (!result.port_map)
+        return true;
+    const std::filesystem::path path = std::filesystem::path(out_dir) / "port_maps.txt";
+    std::ofstream out(path);
+    result.port_map->write(out, &model);
+    if (!out) {
+        std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool run_configuration(const sim::loaded_design& design, const sim::device& device, const std::string& out_dir,
+                       bool quiet)
+{
+    const auto* tb = dynamic_cast<const sim::tb_io96_device*>(&device);
+    const auto* io96b = dynamic_cast<const sim::io96b_device*>(&device);
+    const auto* logical = dynamic_cast<const sim::logical_io_device*>(&device);
+    if (tb == nullptr && io96b == nullptr && (logical == nullptr || logical->lvds_nodes().empty())) {
+        std::printf("Configuration run: the device has no configuration model\n");
+        return true;
+    }
+    if (tb != nullptr)
+        tb->register_facts();
+    else if (io96b != nullptr)
+        io96b->register_facts();
+    const DBCM_DEVICE& model =
+        tb != nullptr ? tb->config_model() : io96b != nullptr ? io96b->config_model() : logical->config_model();
+    if (!l_place_atoms(design, device))
+        return false;
+    for (const CDB_ATOM_ITERM* term : design.inverted_inputs)
+        sim::set_iterm_inverted(term, true);
     for (const sim::mux_route& route : design.mux_routes)
         sim::udm_route_mux(route.block, route.output, route.input);
     // The configuration steps read the routing graph, as the host has it loaded after fitting.
@@ -67,7 +106,7 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
     if (!die->is_part_loaded(2))
         die->load_part(2, "");
     const sim::configuration_result result =
-        sim::configuration_run(tb != nullptr ? tb->config_model() : io96b->config_model(), *design.netlist.top(), DEV_FAMILY_ENUM(device.facts.family),
+        sim::configuration_run(model, *design.netlist.top(), DEV_FAMILY_ENUM(device.facts.family),
                                DEV_DEVICE_ENUM(device.facts.device));
     if (!quiet) {
         std::printf("Configuration registrars asked: %zu\n", result.registrars.size());
@@ -91,6 +130,8 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
             std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
             return false;
         }
+        if (!l_write_port_maps(result, model, out_dir))
+            return false;
     }
     std::printf("Configuration run: %s\n", result.ok ? "done" : "done with failed translations");
     return true;

@@ -1,5 +1,6 @@
-// hostsim's configuration run: over the configuration model of a generated TB IO96 device, with
-// the registrars the loaded plug-ins made known; or of a generated IO96B device.
+// hostsim's configuration run: over the configuration model of a generated TB IO96 device, of a
+// generated IO96B device or of a logical-I/O device with tile instances, with the registrars the
+// loaded plug-ins made known.
 #pragma once
 
 #include <sim/design_file.h>
@@ -9,7 +10,8 @@
 
 namespace hostsim {
 
-// Runs and prints the configuration run; with out_dir, writes the chip (chip.txt) there.
+// Runs and prints the configuration run; with out_dir, writes the chip (chip.txt) and the port
+// maps (port_maps.txt) there.
 // False when the device has no configuration model (reported).
 bool run_configuration(const sim::loaded_design& design, const sim::device& device, const std::string& out_dir,
                        bool quiet);

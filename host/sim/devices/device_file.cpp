@@ -205,6 +205,12 @@ std::vector<logical_pll_site> l_logical_plls(const nlohmann::ordered_json& v)
                 site.tile.site = l_count(value, where);
             } else if (key == "refclk_inputs") {
                 site.refclk_inputs = l_count(value, where);
+            } else if (key == "config_ports") {
+                if (!value.is_boolean())
+                    l_fail(where, "expected true or false");
+                site.config_ports = value.get<bool>();
+            } else if (key == "outclks") {
+                site.outclks = l_count(value, where);
             } else if (key == "pins") {
                 if (!value.is_array())
                     l_fail(where, "expected an array of [cluster, pad] pairs");
@@ -224,6 +230,112 @@ std::vector<logical_pll_site> l_logical_plls(const nlohmann::ordered_json& v)
     return sites;
 }
 
+std::string l_string(const nlohmann::ordered_json& v, const std::string& key, const char* what)
+{
+    if (!v.is_string())
+        l_fail(key, std::string("expected ") + what);
+    return v.get<std::string>();
+}
+
+// Objects of the fields a reader takes: each field by name; an unknown one is refused.
+template <typename READ>
+void l_objects(const nlohmann::ordered_json& v, const std::string& key, const char* what, READ read)
+{
+    if (!v.is_array())
+        l_fail(key, std::string("expected an array of ") + what);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string at = key + "/" + std::to_string(i);
+        if (!v[i].is_object())
+            l_fail(at, "expected an object");
+        read(v[i], at);
+    }
+}
+
+bool l_bool(const nlohmann::ordered_json& v, const std::string& key)
+{
+    if (!v.is_boolean())
+        l_fail(key, "expected true or false");
+    return v.get<bool>();
+}
+
+// The configuration side of a logical-I/O device: "lvds_tiles", "top_level_ports", "routes",
+// "blc_ports" and "routed_nets" (host/README.md).
+void l_logical_io_configuration(const nlohmann::ordered_json& d, logical_io_params& p)
+{
+    if (const auto v = d.find("lvds_tiles"); v != d.end())
+        l_objects(*v, "lvds_tiles", "tile instances", [&](const nlohmann::ordered_json& o, const std::string& at) {
+            lvds_tile t;
+            for (const auto& [field, value] : o.items()) {
+                const std::string where = at + "/" + field;
+                if (field == "name")
+                    t.name = l_string(value, where, "a tile instance name");
+                else if (field == "column")
+                    t.tile.column = l_count(value, where);
+                else if (field == "site")
+                    t.tile.site = l_count(value, where);
+                else if (field == "rpi_ports")
+                    t.rpi_ports = l_names(value, where, "port names", "a port name");
+                else
+                    l_fail(where, "unknown key for a tile instance");
+            }
+            p.lvds_tiles.push_back(t);
+        });
+    if (const auto v = d.find("top_level_ports"); v != d.end())
+        l_objects(*v, "top_level_ports", "top-level ports", [&](const nlohmann::ordered_json& o, const std::string& at) {
+            lvds_top_level_port t;
+            for (const auto& [field, value] : o.items()) {
+                const std::string where = at + "/" + field;
+                if (field == "tile")
+                    t.tile = l_string(value, where, "a tile instance name");
+                else if (field == "name")
+                    t.name = l_string(value, where, "a block-level port name");
+                else if (field == "from_core")
+                    t.from_core = l_bool(value, where);
+                else
+                    l_fail(where, "unknown key for a top-level port");
+            }
+            p.top_level_ports.push_back(t);
+        });
+    if (const auto v = d.find("routes"); v != d.end())
+        l_objects(*v, "routes", "routes", [&](const nlohmann::ordered_json& o, const std::string& at) {
+            lvds_route r;
+            for (const auto& [field, value] : o.items()) {
+                const std::string where = at + "/" + field;
+                if (field == "from" || field == "to")
+                    (field == "from" ? r.from : r.to) = l_string(value, where, "a routing element name");
+                else if (field == "hops")
+                    r.hops = l_count(value, where);
+                else
+                    l_fail(where, "unknown key for a route");
+            }
+            p.routes.push_back(r);
+        });
+    if (const auto v = d.find("blc_ports"); v != d.end()) {
+        if (!v->is_object())
+            l_fail("blc_ports", "expected an object of routing element name -> block-level port name");
+        for (const auto& [re, name] : v->items())
+            p.blc_ports[re] = l_string(name, "blc_ports/" + re, "a block-level port name");
+    }
+    if (const auto v = d.find("routed_nets"); v != d.end())
+        l_objects(*v, "routed_nets", "routed nets", [&](const nlohmann::ordered_json& o, const std::string& at) {
+            lvds_routed_net n;
+            for (const auto& [field, value] : o.items()) {
+                const std::string where = at + "/" + field;
+                if (field == "tile")
+                    n.tile = l_string(value, where, "a tile instance name");
+                else if (field == "driver")
+                    n.driver = l_string(value, where, "a routing element name");
+                else if (field == "loads")
+                    n.loads = l_names(value, where, "routing element names", "a routing element name");
+                else if (field == "hipi")
+                    n.hipi = l_bool(value, where);
+                else
+                    l_fail(where, "unknown key for a routed net");
+            }
+            p.routed_nets.push_back(n);
+        });
+}
+
 std::unique_ptr<device> l_logical_io(const nlohmann::ordered_json& d)
 {
     logical_io_params p;
@@ -232,6 +344,9 @@ std::unique_ptr<device> l_logical_io(const nlohmann::ordered_json& d)
         p.plls = l_logical_plls(*plls);
         layout.erase("plls");
     }
+    l_logical_io_configuration(d, p);
+    for (const char* key : {"lvds_tiles", "top_level_ports", "routes", "blc_ports", "routed_nets"})
+        layout.erase(key);
     p.layout = l_gen6_layout(layout, "logical_io", p.family, is_gen7_family,
                              "logical-I/O devices are of family 28, 29, 52 or 66");
     return l_build<logical_io_device>(p);
@@ -467,13 +582,6 @@ std::unique_ptr<device> l_make_device(const nlohmann::ordered_json& description)
         }
         throw BAD_DEVICE("/device/generator: unknown generator \"" + g->get<std::string>() + "\"");
     }
-}
-
-bool l_bool(const nlohmann::ordered_json& v, const std::string& key)
-{
-    if (!v.is_boolean())
-        l_fail(key, "expected true or false");
-    return v.get<bool>();
 }
 
 } // namespace

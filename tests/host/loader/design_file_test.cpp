@@ -216,6 +216,36 @@ TEST_F(DesignFile, AnEmptyObjectIsAnEmptyDesign)
                                         "Boundaries: 0", "Assignments: 0"}));
 }
 
+// A "~" before a sink inverts that input: it is connected as any other and listed, once, in file
+// order; the other inputs of the same atom and of the file are not.
+TEST_F(DesignFile, ATildeBeforeTheSinkMakesThatInputAnInvertedOne)
+{
+    sim::loaded_design d;
+    std::string error;
+    ASSERT_TRUE(sim::load_design_text(R"({
+      "atoms": [{"name": "src", "type": "LCELL_COMB"}, {"name": "a", "type": "LCELL_COMB"},
+                {"name": "b", "type": "IO_OBUF"}],
+      "connections": ["src.COMBOUT -> a.DATAA", "src.COMBOUT -> ~ b.OBUF_IN", "src.COMBOUT->~a.DATAB"]
+    })", &d, &error)) << error;
+    const CDB_ATOM_NODE* a = d.netlist.find("a");
+    const CDB_ATOM_NODE* b = d.netlist.find("b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const CDB_ATOM_ITERM* obuf_in = b->get_input_term_by_type(DB_IPORT_OBUF_IN, 0);
+    const CDB_ATOM_ITERM* datab = a->get_input_term_by_type(DB_IPORT_DATAB, 0);
+    ASSERT_NE(obuf_in, nullptr);
+    ASSERT_NE(datab, nullptr);
+    EXPECT_EQ(d.inverted_inputs, (std::vector<const CDB_ATOM_ITERM*>{obuf_in, datab}));
+    EXPECT_NE(obuf_in->get_source(CDB_TRAVERSE_RAW), nullptr);
+    EXPECT_NE(datab->get_source(CDB_TRAVERSE_RAW), nullptr);
+
+    sim::loaded_design plain;
+    ASSERT_TRUE(sim::load_design_text(k_good, &plain, &error)) << error;
+    EXPECT_TRUE(plain.inverted_inputs.empty());
+    EXPECT_FALSE(sim::load_design_text(R"({"atoms": [{"name": "s", "type": "LCELL_COMB"}],
+                                            "connections": ["s.COMBOUT -> ~"]})", &plain, &error));
+}
+
 // Only control characters are refused: names may have any other character, UTF-8 included, and
 // the description may have line breaks.
 TEST_F(DesignFile, NamesMayHaveAnyOtherCharacter)

@@ -254,8 +254,9 @@ TEST(TbIo96LocalCore, InputTermsThatAreLocalCoreFanOuts)
         sim::netlist_builder n;
         CDB_ATOM_NODE* core = n.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core");
         CDB_ATOM_NODE* sink = n.add_atom(c.type, "sink");
-        if (c.ufi_mode >= 0)
+        if (c.ufi_mode >= 0) {
             ASSERT_TRUE(n.set_parameter(sink, "ufi_datapath_mode", std::to_string(c.ufi_mode)));
+        }
         CDB_ATOM_ITERM* term = n.connect(core, out(9), 0, sink, in(c.port), 0);
         term->set_connection_kind(c.kind);
         EXPECT_EQ(l_iterm_is_local_core_fanout(term), c.local);
@@ -303,8 +304,9 @@ TEST(TbIo96LocalCore, OutputTermsThatAreLocalCoreFanIns)
         SCOPED_TRACE(c.what);
         sim::netlist_builder n;
         CDB_ATOM_NODE* source = n.add_atom(c.type, "source");
-        if (c.ufi_mode >= 0)
+        if (c.ufi_mode >= 0) {
             ASSERT_TRUE(n.set_parameter(source, "ufi_datapath_mode", std::to_string(c.ufi_mode)));
+        }
         CDB_ATOM_NODE* core = n.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core");
         CDB_ATOM_ITERM* sink = n.connect(source, out(c.port), 0, core, in(12), 0);
         sink->set_connection_kind(c.kind);
@@ -379,8 +381,9 @@ TEST(TbIo96AtomTests, InferredPseudoDifferentialOutputsAndNvdlAddressCommandLane
     for (const LANE_CASE& c : lanes) {
         SCOPED_TRACE(std::to_string(c.type) + (c.value ? c.value : "-"));
         CDB_ATOM_NODE* atom = n.add_atom(c.type, "lane" + std::to_string(&c - lanes));
-        if (c.value != nullptr)
+        if (c.value != nullptr) {
             ASSERT_TRUE(n.set_parameter(atom, "io_12_lane_interface_kind", c.value));
+        }
         EXPECT_EQ(l_is_nvdl_ac_io_12_lane(atom), c.expected);
     }
     EXPECT_FALSE(l_is_nvdl_ac_io_12_lane(nullptr));

@@ -8,6 +8,8 @@
 
 #include <cdb/cdb_atom_node.h>
 #include <dbcm/dbcm_chip.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <u2b2/u2b2_config.h>
 #include <u2b2/u2b2_netlist.h>
 #include <zsym/zsym.h>
@@ -41,6 +43,8 @@ struct TB_TRANSLATOR_BENCH {
     explicit TB_TRANSLATOR_BENCH(sim::tb_io96_params params) : device(std::move(params))
     {
         device.register_facts();
+        // The routing graph is loaded after fitting, before the configuration run.
+        DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
         for (const sim::tb_io96_instance& instance : device.instances()) {
             const ZSYM type = ZSYM::use(1, instance.type);
             auto* config = new U2B2_CONFIG(TRANSLATOR::BCM_SYMBOL(type), type, &device.config_model());

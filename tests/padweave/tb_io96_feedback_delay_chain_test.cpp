@@ -38,6 +38,7 @@ struct FB_BENCH : TB_TRANSLATOR_BENCH {
     explicit FB_BENCH(bool revb = true)
         : TB_TRANSLATOR_BENCH({.device = 341, .traits = revb ? std::set<int>{sim::tb_trait_revision_b} : std::set<int>{}})
     {
+        load_route();
         for (const sim::tb_io96_instance& i : device.instances())
             config(i.name)->set_blc_walker(new U2B2_BLC_WALKER());
     }

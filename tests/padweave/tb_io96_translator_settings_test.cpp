@@ -52,6 +52,7 @@ namespace {
 TEST(TbIo96TranslatorLoadSettings, RevisionADevicesGetTheDelayChainsWithTheirKeyOn)
 {
     TB_TRANSLATOR_BENCH b({.device = 341});
+    b.load_route();
     b.config("pio_1_5")->set_blc_walker(new U2B2_BLC_WALKER());
     CDB_ATOM_NODE* t = b.atom(CDB_ATOM_TILE_CTRL_ENUM, sim::tb_io96_blc::tile_ctrl(false), "pio_1_5");
     b.design.connect(t, DB_OUTPUT_PORT_TYPE(15210), 0, t, DB_INPUT_PORT_TYPE(14543), 0);

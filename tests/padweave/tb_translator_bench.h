@@ -43,8 +43,6 @@ struct TB_TRANSLATOR_BENCH {
     explicit TB_TRANSLATOR_BENCH(sim::tb_io96_params params) : device(std::move(params))
     {
         device.register_facts();
-        // The routing graph is loaded after fitting, before the configuration run.
-        DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
         for (const sim::tb_io96_instance& instance : device.instances()) {
             const ZSYM type = ZSYM::use(1, instance.type);
             auto* config = new U2B2_CONFIG(TRANSLATOR::BCM_SYMBOL(type), type, &device.config_model());
@@ -52,6 +50,8 @@ struct TB_TRANSLATOR_BENCH {
             db.add_config(ZSYM::use(1, instance.name), config, false);
         }
     }
+    // The routing graph, loaded after fitting, for the steps that read it.
+    void load_route() { DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, ""); }
     U2B2_CONFIG* config(const std::string& name = "pio_0_0") { return db.get_config(ZSYM::use(1, name)); }
     // An atom of the configuration, placed at the block-level path (unplaced when it is empty).
     CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& blc_path, const std::string& instance = "pio_0_0")

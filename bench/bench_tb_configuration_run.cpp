@@ -50,6 +50,13 @@ constexpr CGA_ENUM_DATA_ENUM k_ctle = CGA_ENUM_DATA_ENUM(302);
 constexpr CGA_BOOL_DATA_ENUM k_rzq = CGA_BOOL_DATA_ENUM(653);
 constexpr CGA_BOOL_DATA_ENUM k_offset_cal = CGA_BOOL_DATA_ENUM(650);
 
+// Whether device 341's tile map names the bank (rows 0 and 1 up to bank 5, but pio_0_0).
+bool l_in_tile_map(const std::string& bank)
+{
+    return bank.size() == 7 && bank[6] <= '5' &&
+           ((bank.rfind("pio_0_", 0) == 0 && bank != "pio_0_0") || bank.rfind("pio_1_", 0) == 0);
+}
+
 struct RUN_SETUP {
     std::unique_ptr<sim::tb_io96_device> device;
     sim::netlist_builder design;
@@ -135,9 +142,7 @@ struct RUN_SETUP {
         cga->set_string_data(iossm, CGA_STRING_DATA_ENUM(44), std::string(1152, '0'));
         for (int field : {45, 46, 47})
             cga->set_string_data(iossm, CGA_STRING_DATA_ENUM(field), "00");
-        const bool mapped = (bank.rfind("pio_0_", 0) == 0 && bank != "pio_0_0" && bank.size() == 7) ||
-                            (bank.rfind("pio_1_", 0) == 0 && bank.size() == 7 && bank[6] <= '5');
-        if (!mapped)
+        if (!l_in_tile_map(bank))
             return;
         CDB_ATOM_NODE* phyclk = atom(CDB_ATOM_IO48_PHYCLK_ENUM, bank, BLC::phyclk(false));
         cga->set_enum_data(phyclk, CGA_ENUM_DATA_ENUM(1470), 4);
@@ -211,7 +216,11 @@ void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false)
         cga_current_interface()->set_bool_data(
             setup.atom(CDB_ATOM_IO_PAD_ENUM, bank.name, BLC::gpio_register(false, 1, 5, 1, "PAD")), k_rzq, true);
         setup.atom(CDB_ATOM_TILE_CTRL_ENUM, bank.name, BLC::tile_ctrl(false));
-        CDB_ATOM_NODE* cpa = setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
+        // With PHY clocks, a CPA of a tile the map does not know would answer their CPA search
+        // (tile id -1, whose even part is 0) and stop the run.
+        CDB_ATOM_NODE* cpa = phyclks && !l_in_tile_map(bank.name)
+                                 ? nullptr
+                                 : setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
         CDB_ATOM_NODE* pll = setup.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, bank.name, BLC::iopll(false));
         if (phyclks)
             setup.phyclk_and_feedback(bank.name, cpa, pll);

@@ -206,6 +206,8 @@ void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false)
 {
     const unsigned banks = unsigned(state.range(0));
     const unsigned per_row = banks >= 96 ? 12 : 6;
+    // The placements of an earlier size's design (by atom id) must not place this one's atoms.
+    sim::configuration_reset();
     RUN_SETUP setup(banks / per_row, per_row, phyclks ? std::set<int>{58} : std::set<int>{});
     for (const sim::tb_io96_instance& bank : setup.device->instances()) {
         if (bank.kind != sim::tb_io96_kind::bank)
@@ -241,6 +243,7 @@ void BM_ConfigurationRunBanksWithPhyClocks(benchmark::State& state) { l_run_bank
 void BM_ConfigurationRunAtoms(benchmark::State& state)
 {
     const unsigned wanted = unsigned(state.range(0));
+    sim::configuration_reset();
     RUN_SETUP setup(2, 6);
     unsigned n = 0;
     while (setup.atoms + 2 <= wanted) {

@@ -9,6 +9,11 @@
 //     holding a lane atom with a UFI of its own place block: a UFI driving the lane (odd lanes)
 //     or driven by it (even lanes), whose data port reaches a core-interface element three hops
 //     away (interface 0 for lanes 1 and 2, interface 1 for lanes 3 and 4), so the lane-interface and periphery-to-core steps walk each UFI's route.
+//   BM_ConfigurationRunBanksWithPhyClocks/<banks>: the banks of BM_ConfigurationRunBanks on a
+//     revision-B device, each also holding an IOSSM with calibration code (so every bank's
+//     parameter table takes UFI reset entries, from the design's atoms in its row) and, in the
+//     banks the device's tile map names, a PHY clock reaching a UFI and the CPA's feedback looped
+//     back and driving a FIFO UFI (so the delay chains and the entries are written).
 //   BM_ConfigurationRunAtoms/<atoms>: 12 banks, the design's atoms spread over the banks' lanes
 //     as pad and input-buffer pairs (about 10,000 or 80,000 atoms in all).
 //
@@ -29,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 const char* host_header_error_tag() { return "BENCH"; }
@@ -44,14 +50,21 @@ constexpr CGA_ENUM_DATA_ENUM k_ctle = CGA_ENUM_DATA_ENUM(302);
 constexpr CGA_BOOL_DATA_ENUM k_rzq = CGA_BOOL_DATA_ENUM(653);
 constexpr CGA_BOOL_DATA_ENUM k_offset_cal = CGA_BOOL_DATA_ENUM(650);
 
+// Whether device 341's tile map names the bank (rows 0 and 1 up to bank 5, but pio_0_0).
+bool l_in_tile_map(const std::string& bank)
+{
+    return bank.size() == 7 && bank[6] <= '5' &&
+           ((bank.rfind("pio_0_", 0) == 0 && bank != "pio_0_0") || bank.rfind("pio_1_", 0) == 0);
+}
+
 struct RUN_SETUP {
     std::unique_ptr<sim::tb_io96_device> device;
     sim::netlist_builder design;
     unsigned atoms = 0;
 
-    RUN_SETUP(unsigned rows, unsigned banks_per_row)
-        : device(std::make_unique<sim::tb_io96_device>(
-              sim::tb_io96_params{.device = 341, .rows = rows, .banks_per_row = banks_per_row}))
+    RUN_SETUP(unsigned rows, unsigned banks_per_row, std::set<int> traits = {})
+        : device(std::make_unique<sim::tb_io96_device>(sim::tb_io96_params{
+              .device = 341, .traits = std::move(traits), .rows = rows, .banks_per_row = banks_per_row}))
     {
     }
     CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& bank, const std::string& blc)
@@ -118,6 +131,34 @@ struct RUN_SETUP {
         }
     }
 
+    // An IOSSM with calibration code and, in a bank the tile map names (rows 0 and 1 but pio_0_0),
+    // a bottom PHY clock clocked by the PLL, reaching a UFI and clocking a non-CDR SERDES, and the
+    // CPA's feedback looped back and driving a FIFO UFI.
+    void phyclk_and_feedback(const std::string& bank, CDB_ATOM_NODE* cpa, CDB_ATOM_NODE* pll)
+    {
+        CGA_INTERFACE* cga = cga_current_interface();
+        CDB_ATOM_NODE* iossm = atom(CDB_ATOM_IOSSM_ENUM, bank, BLC::iossm());
+        cga->set_bool_data(iossm, CGA_BOOL_DATA_ENUM(962), true);
+        cga->set_string_data(iossm, CGA_STRING_DATA_ENUM(44), std::string(1152, '0'));
+        for (int field : {45, 46, 47})
+            cga->set_string_data(iossm, CGA_STRING_DATA_ENUM(field), "00");
+        if (!l_in_tile_map(bank))
+            return;
+        CDB_ATOM_NODE* phyclk = atom(CDB_ATOM_IO48_PHYCLK_ENUM, bank, BLC::phyclk(false));
+        cga->set_enum_data(phyclk, CGA_ENUM_DATA_ENUM(1470), 4);
+        cga->set_enum_data(phyclk, CGA_ENUM_DATA_ENUM(1460), 1);
+        CDB_ATOM_NODE* ufi = design.add_atom(CDB_ATOM_UFI_ENUM, "u" + std::to_string(atoms++));
+        cga->set_enum_data(ufi, CGA_ENUM_DATA_ENUM(1812), 4);
+        design.connect(phyclk, DB_OUTPUT_PORT_TYPE(14801), 0, ufi, DB_IPORT_CLKIN, 0);
+        design.connect(cpa, DB_OUTPUT_PORT_TYPE(689), 0, ufi, DB_IPORT_UFI_DATA_IN, 0);
+        design.connect(cpa, DB_OUTPUT_PORT_TYPE(689), 0, cpa, DB_INPUT_PORT_TYPE(727), 0);
+        design.connect(pll, DB_OUTPUT_PORT_TYPE(4388), 0, cpa, DB_INPUT_PORT_TYPE(5728), 0);
+        design.connect(pll, DB_OUTPUT_PORT_TYPE(4388), 1, phyclk, DB_IPORT_CLKIN, 0);
+        CDB_ATOM_NODE* serdes = atom(CDB_ATOM_IO_SERDES_DPA_ENUM, bank, BLC::serdes(false, 1, 0));
+        cga->set_enum_data(serdes, CGA_ENUM_DATA_ENUM(1643), 0);
+        design.connect(phyclk, DB_OUTPUT_PORT_TYPE(14797), 0, serdes, DB_IPORT_CLKIN, 0);
+    }
+
 private:
     int m_ufi_impl = -1;
     int m_target_impl = -1;
@@ -161,11 +202,13 @@ void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
     state.counters["banks"] = double(setup.device->params().rows * setup.device->params().banks_per_row);
 }
 
-void l_run_banks(benchmark::State& state, bool lanes)
+void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false)
 {
     const unsigned banks = unsigned(state.range(0));
     const unsigned per_row = banks >= 96 ? 12 : 6;
-    RUN_SETUP setup(banks / per_row, per_row);
+    // The placements of an earlier size's design (by atom id) must not place this one's atoms.
+    sim::configuration_reset();
+    RUN_SETUP setup(banks / per_row, per_row, phyclks ? std::set<int>{58} : std::set<int>{});
     for (const sim::tb_io96_instance& bank : setup.device->instances()) {
         if (bank.kind != sim::tb_io96_kind::bank)
             continue;
@@ -175,8 +218,14 @@ void l_run_banks(benchmark::State& state, bool lanes)
         cga_current_interface()->set_bool_data(
             setup.atom(CDB_ATOM_IO_PAD_ENUM, bank.name, BLC::gpio_register(false, 1, 5, 1, "PAD")), k_rzq, true);
         setup.atom(CDB_ATOM_TILE_CTRL_ENUM, bank.name, BLC::tile_ctrl(false));
-        setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
-        setup.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, bank.name, BLC::iopll(false));
+        // With PHY clocks, a CPA of a tile the map does not know would answer their CPA search
+        // (tile id -1, whose even part is 0) and stop the run.
+        CDB_ATOM_NODE* cpa = phyclks && !l_in_tile_map(bank.name)
+                                 ? nullptr
+                                 : setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
+        CDB_ATOM_NODE* pll = setup.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, bank.name, BLC::iopll(false));
+        if (phyclks)
+            setup.phyclk_and_feedback(bank.name, cpa, pll);
         if (lanes)
             for (bool top : {false, true})
                 for (unsigned lane = 1; lane <= 4; ++lane)
@@ -189,9 +238,12 @@ void BM_ConfigurationRunBanks(benchmark::State& state) { l_run_banks(state, fals
 
 void BM_ConfigurationRunBanksWithLanes(benchmark::State& state) { l_run_banks(state, true); }
 
+void BM_ConfigurationRunBanksWithPhyClocks(benchmark::State& state) { l_run_banks(state, false, true); }
+
 void BM_ConfigurationRunAtoms(benchmark::State& state)
 {
     const unsigned wanted = unsigned(state.range(0));
+    sim::configuration_reset();
     RUN_SETUP setup(2, 6);
     unsigned n = 0;
     while (setup.atoms + 2 <= wanted) {
@@ -209,6 +261,7 @@ void BM_ConfigurationRunAtoms(benchmark::State& state)
 
 BENCHMARK(BM_ConfigurationRunBanks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunBanksWithLanes)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigurationRunBanksWithPhyClocks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunAtoms)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -189,6 +189,7 @@ void l_write_post_translate_dump(U2B2_CONFIG* config, DBCM_CHIP* chip)
 } // namespace
 
 U2B2_TB_IO96_TRANSLATOR_MODULE::U2B2_TB_IO96_TRANSLATOR_MODULE(ZSYM group)
+    : m_ufi_columns(std::make_unique<U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::COLUMN_INDEX>())
 {
     m_group_symbol = ZSYM();
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -200,6 +201,7 @@ U2B2_TB_IO96_TRANSLATOR_MODULE::U2B2_TB_IO96_TRANSLATOR_MODULE(ZSYM group)
 }
 
 U2B2_TB_IO96_TRANSLATOR_MODULE::U2B2_TB_IO96_TRANSLATOR_MODULE()
+    : m_ufi_columns(std::make_unique<U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::COLUMN_INDEX>())
 {
     m_group_symbol = ZSYM();
     l_internal_error("Unimplemented - constructor missing a type", __LINE__);
@@ -577,8 +579,9 @@ void l_store_param_table(DBCM_CHIP* chip, const std::string& section, const std:
 
 // The table from the manager's calibration code: the table's part of the code, patched, with the
 // UFI reset entries of every bank (the code's own firmware calibrates each bank).
-std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_bytes_from_calcode(U2B2_CONFIG* config, DBCM_CHIP* chip,
-                                                                           const CDB_ATOM_NODE* iossm)
+std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_bytes_from_calcode(
+    U2B2_CONFIG* config, DBCM_CHIP* chip, const CDB_ATOM_NODE* iossm,
+    U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::COLUMN_INDEX* columns)
 {
     if (!(iossm && iossm->is_iossm()))
         l_internal_error("iossm && iossm->is_iossm()", __LINE__);
@@ -595,7 +598,10 @@ std::string U2B2_TB_IO96_TRANSLATOR_MODULE::param_table_bytes_from_calcode(U2B2_
     const std::string text = hex_calcode.substr(start, 2 * size_t(table->get_size_in_bytes()));
     table->load_from_hex_string(text);
     l_patch_param_table_word_2(*table);
-    U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
+    if (columns != nullptr)
+        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip, *columns);
+    else
+        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
     const std::string saved = table->save_to_hex_string();
     std::string bytes(saved.size() / 2, '\0');
     reformat_param_table_data(saved, bytes);
@@ -619,7 +625,7 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG*
     if (config->get_atom_netlist() == nullptr)
         l_internal_error("atom_netlist != nullptr", __LINE__);
     if (const CDB_ATOM_NODE* iossm = l_iossm_with_calcode(config)) {
-        l_store_param_table(chip, section, param_table_bytes_from_calcode(config, chip, iossm));
+        l_store_param_table(chip, section, param_table_bytes_from_calcode(config, chip, iossm, m_ufi_columns.get()));
         return;
     }
 
@@ -648,7 +654,8 @@ void U2B2_TB_IO96_TRANSLATOR_MODULE::load_iossm_data_into_vsections(U2B2_CONFIG*
 
     l_patch_param_table_word_2(*table);
     if (master)
-        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip);
+        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::l_update_param_table_for_ufi_reset(table.get(), config, chip,
+                                                                                   *m_ufi_columns);
 
     std::string saved = table->save_to_hex_string();
     table.reset();

@@ -42,12 +42,14 @@
 #include <zsym/zsym.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 class CDB_ATOM_NODE;
 class CUT_ATOM_IO;
+namespace U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET { class COLUMN_INDEX; }
 class DBCM_CHIP;
 
 class U2B2_TB_IO96_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
@@ -87,9 +89,11 @@ public:
     static std::string param_table_section_name(const std::string& instance);
     static std::string param_table_hex_file_name(const std::string& instance);
     static void reformat_param_table_data(const std::string& hex_text, std::string& bytes);
-    // The section bytes of a parameter table made from the I/O subsystem manager's calibration code.
-    static std::string param_table_bytes_from_calcode(U2B2_CONFIG* config, DBCM_CHIP* chip,
-                                                      const CDB_ATOM_NODE* iossm);
+    // The section bytes of a parameter table made from the I/O subsystem manager's calibration code;
+    // the UFI reset entries read the design's rows from columns (walked for this call alone when null).
+    static std::string param_table_bytes_from_calcode(
+        U2B2_CONFIG* config, DBCM_CHIP* chip, const CDB_ATOM_NODE* iossm,
+        U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::COLUMN_INDEX* columns = nullptr);
 
     ZSYM get_group_symbol() const { return m_group_symbol; }
     const CUT_ATOM_IO* get_cut_io() const { return m_cut_io; }
@@ -179,6 +183,9 @@ public:
 private:
     ZSYM m_group_symbol;
     CUT_ATOM_IO* m_cut_io = nullptr;
+    // The design's rows for the UFI reset entries of every bank this translator translates: one
+    // walk of the design per run.
+    std::unique_ptr<U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET::COLUMN_INDEX> m_ufi_columns;
 };
 
 namespace U2B2_IOSS_UTILS {

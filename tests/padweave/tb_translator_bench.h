@@ -8,6 +8,8 @@
 
 #include <cdb/cdb_atom_node.h>
 #include <dbcm/dbcm_chip.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <u2b2/u2b2_config.h>
 #include <u2b2/u2b2_netlist.h>
 #include <zsym/zsym.h>
@@ -48,6 +50,8 @@ struct TB_TRANSLATOR_BENCH {
             db.add_config(ZSYM::use(1, instance.name), config, false);
         }
     }
+    // The routing graph, loaded after fitting, for the steps that read it.
+    void load_route() { DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, ""); }
     U2B2_CONFIG* config(const std::string& name = "pio_0_0") { return db.get_config(ZSYM::use(1, name)); }
     // An atom of the configuration, placed at the block-level path (unplaced when it is empty).
     CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& blc_path, const std::string& instance = "pio_0_0")

@@ -89,6 +89,10 @@ public:
     // The terminal of that port kind and index; null when the atom has none.
     CDB_ATOM_ITERM* get_input_term_by_type(DB_INPUT_PORT_TYPE port, uint16_t index) const;
     CDB_ATOM_OTERM* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, uint16_t index) const;
+    // Whether the atom's interface has an output port of that kind (the host's port lookup does
+    // not answer 0xFFFF for it): its type's catalogue lists the kind, or a terminal of that kind was
+    // added to the atom.
+    bool implements(DB_OUTPUT_PORT_TYPE port) const;
     // Every terminal, catalogue terminals first (in catalogue order), then those added later.
     const std::vector<CDB_ATOM_ITERM*>& iterms() const { return m_iterms; }
     const std::vector<CDB_ATOM_OTERM*>& oterms() const { return m_oterms; }

@@ -397,13 +397,16 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
     if (p.io96_tiles)
         facts.tiles.insert(1);
 
-    // Every bank has the same PHY-clock pins: its output and its two IO48 inputs.
+    // Every bank has the same PHY-clock pins: its output and its two IO48 inputs; the banks above
+    // the MPFE also pins of their feedback outputs.
     const int bank_implementation =
         p.rows * p.banks_per_row == 0
             ? -1
             : add_implementation({.ports = {{port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, 1},
                                             {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, 1},
-                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 1}}});
+                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 1},
+                                            {port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, 1},
+                                            {port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK, 1}}});
 
     const auto add = [&](tb_io96_kind kind, const std::string& name, const block_type& type, unsigned row,
                          unsigned index, uint16_t x, uint16_t y) {
@@ -467,6 +470,18 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         inst.phyclk_from_right = add_port_re(inst.gid, port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 0,
                                              DEV_ELEMENT_IO48_PHYCLK_INPUT);
         set_blc_port(inst.phyclk_from_right, "IO48_PHYCLK_FROM_RIGHT");
+    }
+    const std::vector<std::string> mpfe_banks = tb_io96_mpfe_banks(p.device, p.base_device);
+    for (tb_io96_instance& inst : m_instances) {
+        if (inst.kind != tb_io96_kind::bank ||
+            std::find(mpfe_banks.begin(), mpfe_banks.end(), inst.name) == mpfe_banks.end())
+            continue;
+        if (m_mpfe_element == no_gid)
+            m_mpfe_element = add_wire(DEV_ELEMENT_MPFE, "mpfe");
+        inst.cpa_feedback = add_port_re(inst.gid, port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, 0,
+                                        DEV_ELEMENT_IO96_RE, inst.name + "|cpa_feedback");
+        inst.tile_ctrl_feedback = add_port_re(inst.gid, port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK, 0,
+                                              DEV_ELEMENT_IO96_RE, inst.name + "|tile_ctrl_feedback");
     }
     for (size_t i = 0; i < m_instances.size(); ++i) {
         const tb_io96_instance& inst = m_instances[i];
@@ -682,8 +697,29 @@ int tb_io96_device::node(const std::string& instance_name, const std::string& re
     return l_walk(m_config_model->get_tree(), instance(instance_name).node, l_split(relative_path, false));
 }
 
+std::vector<std::string> tb_io96_mpfe_banks(int device, int base_device)
+{
+    switch (base_device != 0 ? base_device : device) {
+    case 340:
+    case 341: return {"pio_1_5", "pio_1_4"};
+    case 432:
+    case 433:
+    case 599:
+    case 618: return {"pio_1_3", "pio_1_2"};
+    case 490: return {"pio_1_2", "pio_1_1"};
+    case 509: return {"pio_1_1", "pio_1_0"};
+    default: return {};
+    }
+}
+
 void tb_io96_device::register_facts() const
 {
+    for (const tb_io96_instance& inst : m_instances) {
+        if (inst.cpa_feedback != no_gid)
+            blc_walker_add_forward(inst.cpa_feedback, m_mpfe_element);
+        if (inst.tile_ctrl_feedback != no_gid)
+            blc_walker_add_forward(inst.tile_ctrl_feedback, m_mpfe_element);
+    }
     register_device_facts(facts);
     if (facts.base_device != 0)
         register_device_facts({.family = facts.family, .base_family = facts.base_family, .device = facts.base_device,
@@ -775,6 +811,20 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     for (const tb_ufi_route& r : p.ufi_routes)
         route_elements += r.hops + 1;
     route_elements += p.top_level_ports.size() + p.clock_inputs.size() + d.clock_muxes();
+    // The feedback pins of the banks above the MPFE and the MPFE element.
+    size_t mpfe_pins = 0;
+    for (const tb_io96_instance& inst : d.instances()) {
+        if (inst.cpa_feedback == no_gid)
+            continue;
+        const routing_element* cpa = d.find_re(inst.cpa_feedback);
+        const routing_element* tile_ctrl = d.find_re(inst.tile_ctrl_feedback);
+        if (cpa == nullptr || tile_ctrl == nullptr || cpa->port.block != inst.gid || tile_ctrl->port.block != inst.gid)
+            return fail(inst.name + ": its feedback pins are not as made");
+        mpfe_pins += 2;
+    }
+    if ((mpfe_pins != 0) != (d.mpfe_element() != no_gid))
+        return fail("the MPFE element is there without banks above it, or missing");
+    route_elements += mpfe_pins + (mpfe_pins != 0 ? 1 : 0);
     if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() +
                                  p.top_level_ports.size() + d.clock_muxes() ||
         tree.get_children(tree.get_root()).size() != instances.size())

@@ -180,7 +180,16 @@ struct tb_io96_instance {
     // A bank's PHY-clock output and its two IO48 PHY-clock inputs (REs); no_gid for the others.
     uint32_t phyclk_out = no_gid, phyclk_from_left = no_gid, phyclk_from_right = no_gid;
     bool zipper = false;     // its PHY-clock route ends at the FROM_RIGHT input of its left neighbour
+    // A bank above the MPFE: its CPA and tile-controller feedback outputs (689[0] and 15210[0],
+    // REs of kind DEV_ELEMENT_IO96_RE), which the block walker translates forward to the MPFE
+    // element (register_facts); no_gid for the other banks.
+    uint32_t cpa_feedback = no_gid, tile_ctrl_feedback = no_gid;
 };
+
+// The banks above the MPFE of a device (looked up by its base device, else itself): the banks
+// above its tile AB and its tile C, as the configuration creator's table has them; empty for a
+// device without an MPFE.
+std::vector<std::string> tb_io96_mpfe_banks(int device, int base_device);
 
 class tb_io96_device : public device {
 public:
@@ -200,8 +209,12 @@ public:
 
     // Enters the device's facts in the part database and, with a base device, the base device's
     // (same family and traits), which the TB utilities test in its place. set_current_device
-    // enters only the device's own.
+    // enters only the device's own. It also enters the block walker's forward translations of the
+    // banks above the MPFE (sim::blc_walker_add_forward), which sim::configuration_reset forgets.
     void register_facts() const;
+    // The MPFE element (kind DEV_ELEMENT_MPFE, a wire named "mpfe") of a device with banks above
+    // the MPFE; no_gid otherwise.
+    uint32_t mpfe_element() const { return m_mpfe_element; }
     // How many tile blocks the PLL sites made.
     size_t tile_blocks() const;
     // How many multiplexer blocks the clock inputs made.
@@ -219,6 +232,7 @@ private:
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
     std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block), PLL sites too
+    uint32_t m_mpfe_element = no_gid;
     size_t m_tile_blocks = 0;
     size_t m_clock_muxes = 0;
 };

@@ -318,6 +318,16 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
 
+bool CDB_ATOM_NODE::implements(DB_OUTPUT_PORT_TYPE port) const
+{
+    if (const CDB_ATOM_TYPE_INFO* info = cdb_get_atom_type_info(m_type); info != nullptr)
+        for (const CDB_ATOM_OUTPUT_BUS& bus : info->outputs)
+            if (bus.port == port && bus.width > 0)
+                return true;
+    return std::any_of(m_oterms.begin(), m_oterms.end(),
+                       [port](const CDB_ATOM_OTERM* t) { return t->get_port_type() == port; });
+}
+
 bool CDB_ATOM_NODE::has_fanout(CDB_TRAVERSE mode) const
 {
     return std::any_of(m_oterms.begin(), m_oterms.end(), [mode](const CDB_ATOM_OTERM* t) { return t->has_fanout(mode); });

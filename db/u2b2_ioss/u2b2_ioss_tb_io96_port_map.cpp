@@ -2,6 +2,7 @@
 
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
+#include "u2b2_ioss_tb_io96_config_creator_module_gpio_registers.h"
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
@@ -173,6 +174,11 @@ PORT_MAP_FN l_find_port_map(const std::string& name)
         // The eSRAM row of the timing pass: its register on the block's clock.
         {"l_map_register",
          [](const PORT_MAP_ARGS& a) { l_register_map_esram(a.atom_id, a.config, a.db, a.device); }},
+        // Pads reach their registers in both passes.
+        {"l_map_pad_to_ddio_ff",
+         [](const PORT_MAP_ARGS& a) { l_map_pad_to_ddio_ff(a.atom_id, a.config, a.db, a.device, a.type); }},
+        {"l_timing_port_map_pseudo_diff_out",
+         [](const PORT_MAP_ARGS& a) { l_timing_port_map_pseudo_diff_out(a.atom_id, a.config, a.db, a.device); }},
     };
     const auto it = maps.find(name);
     return it == maps.end() ? nullptr : it->second;

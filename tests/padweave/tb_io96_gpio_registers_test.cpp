@@ -349,4 +349,111 @@ TEST_F(TbIo96GpioRegisters, EachPadReachesItsRegistersInBothPasses)
     }
 }
 
+template <typename F>
+std::string l_internal_error_text(F&& f)
+{
+    try {
+        f();
+    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.tag(), "U2B2_IOSS");
+        return e.text();
+    }
+    return "(none)";
+}
+
+// A pseudo-differential output below the wrapper's register block, its data (114) and enable
+// (727) outputs into the pad's output buffer, its inputs 10 and 850 driven by the core.
+CDB_ATOM_NODE* l_pseudo_diff_out(GPIO_BENCH& b)
+{
+    CDB_ATOM_NODE* pdo = b.named(b.atom(CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, k_wrapper + "__GPIO_REG/PDO"), "pdo");
+    b.output_path(nullptr, 0);
+    b.design.connect(pdo, out(114), 0, b.obuf, in(9), 0);
+    b.design.connect(pdo, out(727), 0, b.obuf, in(22), 0);
+    b.drive(pdo, {10, 850});
+    return pdo;
+}
+
+TEST_F(TbIo96GpioRegisters, APseudoDifferentialOutputMapsItsInputsByItsPadsModes)
+{
+    struct CASE {
+        int ddio_out_mode, oe_ff_mode;
+        LINES timing;
+    };
+    const CASE cases[] = {
+        {1, 1, {"pdo in10 -> G/xio_gpio_oreg:iodout[0]", "pdo in850 -> G/xio_gpio_ereg:noe[0]"}},
+        {1, 2, {"pdo in10 -> G/xio_gpio_oreg:iodout[0]", "pdo in850 -> G/xio_gpio_ereg:noe[0]"}},
+        {3, 2, {"pdo in850 -> G/xio_gpio_ereg:noe[0]"}},
+        {1, 3, {"pdo in10 -> G/xio_gpio_oreg:iodout[0]"}},
+        // Both inputs and every connected output removed.
+        {2, 0, {}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ddio_out_mode) + "/" + std::to_string(c.oe_ff_mode));
+        GPIO_BENCH b;
+        b.modes(0, c.ddio_out_mode, c.oe_ff_mode);
+        CDB_ATOM_NODE* pdo = l_pseudo_diff_out(b);
+        // Entries the map must remove where the modes do not map the terminal.
+        const DBCM_PORT_HANDLE seed =
+            b.device.config_model().get_port_handle(b.config()->get_bcm_block_id(), ZSYM::use(1, "seed"));
+        for (unsigned p : {10u, 850u})
+            b.ports.map(U2B2_LOGICAL_PORT{pdo->get_id(), pdo->get_input_term_by_type(in(p), 0)->get_port_symbol(), 0, 0, 0},
+                        seed, U2B2_PORT_MAP_TYPE_TIMING);
+        for (unsigned p : {114u, 727u})
+            b.ports.map(U2B2_LOGICAL_PORT{pdo->get_id(), pdo->get_output_term_by_type(out(p), 0)->get_port_symbol(), 0, 0, 0},
+                        seed, U2B2_PORT_MAP_TYPE_TIMING);
+        // Through the dispatcher: the pad finds no register; the PDO row maps the PDO.
+        l_port_map(&b.ports, b.config(), &b.chip, U2B2_PORT_MAP_TYPE_TIMING);
+        LINES expected = c.timing;
+        if (c.ddio_out_mode == 1)
+            expected.push_back("pdo in10 -> pio_0_0:seed");
+        if (c.oe_ff_mode == 1 || c.oe_ff_mode == 2)
+            expected.push_back("pdo in850 -> pio_0_0:seed");
+        EXPECT_EQ(b.lines(U2B2_PORT_MAP_TYPE_TIMING), l_sorted(expected));
+    }
+}
+
+TEST_F(TbIo96GpioRegisters, APseudoDifferentialOutputNeedsExactlyOneOutputBufferWithAPad)
+{
+    {
+        GPIO_BENCH b;
+        CDB_ATOM_NODE* pdo = l_pseudo_diff_out(b);
+        CDB_ATOM_NODE* second = b.design.add_atom(CDB_ATOM_IO_OBUF_ENUM, "obuf2");
+        b.design.connect(pdo, out(114), 0, second, in(9), 0);
+        EXPECT_EQ(l_internal_error_text([&] { get_pad_id_from_pseudo_diff_out(pdo, DB_OPORT_BUF_OUT); }),
+                  "iterm_vec.size() == 1");
+        EXPECT_EQ(l_internal_error_text([&] {
+                      l_timing_port_map_pseudo_diff_out(pdo->get_id(), b.config(), &b.ports, &b.device.config_model());
+                  }),
+                  "iterm_vec.size() == 1");
+    }
+    {
+        GPIO_BENCH b;
+        CDB_ATOM_NODE* pdo = l_pseudo_diff_out(b);
+        EXPECT_EQ(get_pad_id_from_pseudo_diff_out(pdo, DB_OPORT_BUF_OUT), b.pad->get_id());
+        // No buffer behind the output: none collected.
+        EXPECT_EQ(l_internal_error_text([&] { get_pad_id_from_pseudo_diff_out(pdo, DB_OUTPUT_PORT_TYPE(115)); }),
+                  "iterm_vec.size() == 1");
+    }
+    {
+        // A buffer that drives no pad.
+        GPIO_BENCH b;
+        CDB_ATOM_NODE* pdo = b.atom(CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, k_wrapper + "__GPIO_REG/PDO");
+        CDB_ATOM_NODE* lone = b.design.add_atom(CDB_ATOM_IO_OBUF_ENUM, "lone");
+        b.design.connect(pdo, out(114), 0, lone, in(9), 0);
+        EXPECT_EQ(l_internal_error_text([&] { get_pad_id_from_pseudo_diff_out(pdo, DB_OPORT_BUF_OUT); }), "pad_atom");
+    }
+}
+
+TEST_F(TbIo96GpioRegisters, ARegisterOutsideAGpioWrapperNamesTheMissingBlock)
+{
+    GPIO_BENCH b;
+    b.modes(2, 0, 0);
+    CDB_ATOM_NODE* r = b.design.add_atom(CDB_ATOM_DDIO_IN_ENUM, "stray");
+    b.device.place_atom(r->get_id(), "ireg", BLC::lane(false, 1) + "/IPATH/DDIO_IN_FR");
+    EXPECT_EQ(l_internal_error_text([&] {
+                  l_timing_port_map_ddio_in(r, b.config(), &b.ports, &b.device.config_model(), b.pad->get_id());
+              }),
+              "ireg_config");
+}
+
 } // namespace

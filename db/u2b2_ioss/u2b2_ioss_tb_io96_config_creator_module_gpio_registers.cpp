@@ -4,6 +4,7 @@
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_io96_config_creator_module_route_search.h"
 #include "u2b2_ioss_tb_io96_port_map.h"
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_utils.h"
 
 #include <kestavon_fmt.h>
@@ -635,4 +636,15 @@ void l_map_pad_to_ddio_ff(unsigned pad_id, const U2B2_CONFIG* config, U2B2_PORT_
 }
 
 } // namespace TB_IO96_GPIO_REGISTERS
+
+namespace {
+// Pads reach their registers in both passes; the pseudo-differential output's timing row.
+const PORT_MAP_ENTRY s_pad("l_map_pad_to_ddio_ff", [](const PORT_MAP_ARGS& a) {
+    l_map_pad_to_ddio_ff(a.atom_id, a.config, a.db, a.device, a.type);
+});
+const PORT_MAP_ENTRY s_pseudo_diff_out_timing("l_timing_port_map_pseudo_diff_out", [](const PORT_MAP_ARGS& a) {
+    l_timing_port_map_pseudo_diff_out(a.atom_id, a.config, a.db, a.device);
+});
+} // namespace
+
 } // namespace U2B2_IOSS_UTILS

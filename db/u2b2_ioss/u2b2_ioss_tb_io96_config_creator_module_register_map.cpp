@@ -1,5 +1,6 @@
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_utils.h"
 
 #include <cdb/cdb_atom_node.h>
@@ -127,4 +128,12 @@ std::string l_index_digit(const std::string& text, const char* pattern)
 }
 
 } // namespace TB_IO96_REGISTER_MAP
+
+namespace {
+// The eSRAM row of the timing pass: its register on the block's clock.
+const PORT_MAP_ENTRY s_esram_register("l_map_register", [](const PORT_MAP_ARGS& a) {
+    l_register_map_esram(a.atom_id, a.config, a.db, a.device);
+});
+} // namespace
+
 } // namespace U2B2_IOSS_UTILS

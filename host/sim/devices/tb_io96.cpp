@@ -671,6 +671,12 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         }
     }
     // The GPIO register sites: pins wired to the bank's top-level ports.
+    int mux_impl = -1;
+    const auto mux_implementation = [&] {
+        if (mux_impl < 0)
+            mux_impl = add_implementation({1, {{port_direction::output, 30501, 1}}});
+        return mux_impl;
+    };
     for (const tb_register_site& site : p.register_sites) {
         const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
             return i.kind == tb_io96_kind::bank && i.name == site.bank;
@@ -697,8 +703,18 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         for (const auto& [port, top] : site.inputs) {
             const uint32_t pin = add_port_re(gid, port_direction::input, port, 0, DEV_ELEMENT_IO96_RE,
                                              site.name + "|in" + std::to_string(port));
+            uint32_t into = pin;
+            if (port == DB_IPORT_REG_CLK && !site.clock_mux.empty()) {
+                const std::string mux_name = site.name + "|mux" + std::to_string(port);
+                const uint32_t mux = add_block({.element = DEV_ELEMENT_IO96, .name = mux_name, .x = bank->x,
+                                                .y = bank->y, .implementation = mux_implementation()});
+                into = add_port_re(mux, port_direction::output, 30501, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE, mux_name);
+                set_blc_port(into, site.clock_mux);
+                connect(into, pin);
+                ++m_clock_muxes;
+            }
             if (!top.empty())
-                connect(top_pin(top), pin);
+                connect(top_pin(top), into);
         }
         for (const auto& [port, top] : site.outputs) {
             const uint32_t pin = add_port_re(gid, port_direction::output, port, 0, DEV_ELEMENT_IO96_RE,

@@ -138,13 +138,16 @@ struct tb_routed_net {
 // pins are wired to top-level ports of the bank (tb_top_level_port): each input pin (port kind,
 // index 0, an RE of kind DEV_ELEMENT_IO96_RE named "<site>|in<port>") is driven by the pin of the
 // named port (from the core), each output pin ("<site>|out<port>") drives the named port (to the
-// core); an empty name leaves the pin unwired. An atom placed at name sits on the site and belongs
-// to the bank's configuration. Made after the top-level ports.
+// core); an empty name leaves the pin unwired. With clock_mux, the clock pin (port kind 7) is
+// driven through a core-interface multiplexer element (as tb_clock_input's, block-level port text
+// clock_mux, counted among the clock multiplexers) from its top-level port. An atom placed at name
+// sits on the site and belongs to the bank's configuration. Made after the top-level ports.
 struct tb_register_site {
     std::string name;
     std::string bank;
     std::vector<std::pair<uint32_t, std::string>> inputs{};
     std::vector<std::pair<uint32_t, std::string>> outputs{};
+    std::string clock_mux{};
 };
 
 struct tb_io96_params {

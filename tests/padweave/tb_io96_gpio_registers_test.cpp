@@ -456,4 +456,43 @@ TEST_F(TbIo96GpioRegisters, ARegisterOutsideAGpioWrapperNamesTheMissingBlock)
               "ireg_config");
 }
 
+TEST(TbIo96RegisterSites, PinsAreWiredToTheirTopLevelPortsAndBadSitesAreRefused)
+{
+    sim::tb_io96_params p{.rows = 1, .banks_per_row = 1};
+    p.top_level_ports = {{"pio_0_0", "core_clk[1]", true}, {"pio_0_0", "ena", true}, {"pio_0_0", "rx", false}};
+    p.register_sites = {{"r", "pio_0_0", {{7, "core_clk[1]"}, {8, "ena"}, {20, ""}}, {{514, "rx"}}, "lane_clk_mux"}};
+    const sim::tb_io96_device d(p);
+    const auto gid = [&](const std::string& name) { return d.find_re(name)->gid; };
+    const auto fanin = [&](const std::string& name) { return d.find_re(name)->fanin; };
+    EXPECT_EQ(fanin("r|in8"), std::vector<uint32_t>{gid("pio_0_0|ena")});
+    EXPECT_TRUE(fanin("r|in20").empty());
+    // The clock through its multiplexer element.
+    EXPECT_EQ(fanin("r|in7"), std::vector<uint32_t>{gid("r|mux7")});
+    EXPECT_EQ(fanin("r|mux7"), std::vector<uint32_t>{gid("pio_0_0|core_clk[1]")});
+    EXPECT_EQ(d.clock_muxes(), 1u);
+    EXPECT_EQ(d.find_re("r|out514")->fanout, std::vector<uint32_t>{gid("pio_0_0|rx")});
+
+    struct CASE {
+        sim::tb_register_site site;
+        const char* why;
+    };
+    const CASE cases[] = {
+        {{"s", "pio_9_9", {}, {}}, "a register site \"s\" in \"pio_9_9\", which is no bank of the device"},
+        {{"", "pio_0_0", {}, {}}, "a register site named \"\", which is empty or names a block already"},
+        {{"pio_0_0", "pio_0_0", {}, {}}, "a register site named \"pio_0_0\", which is empty or names a block already"},
+        {{"s", "pio_0_0", {{7, "nowhere"}}, {}}, "a register site wired to \"nowhere\", which is no top-level port of \"pio_0_0\""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.why);
+        sim::tb_io96_params bad = p;
+        bad.register_sites = {c.site};
+        try {
+            sim::tb_io96_device refused(bad);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("TB IO96 device: ") + c.why);
+        }
+    }
+}
+
 } // namespace

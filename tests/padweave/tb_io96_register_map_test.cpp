@@ -4,6 +4,8 @@
 #include <u2b2_ioss_tb_io96_port_map.h>
 
 #include <cdb/cdb_atom_node.h>
+#include <dev/dev_device.h>
+#include <dev/dev_die_info.h>
 #include <msg/msg_internal_error.h>
 #include <u2b2/u2b2_config.h>
 #include <u2b2/u2b2_port_map.h>
@@ -34,7 +36,11 @@ std::string l_internal_error_text(F&& f)
 }
 
 struct REGISTER_BENCH : TB_TRANSLATOR_BENCH {
-    REGISTER_BENCH() : TB_TRANSLATOR_BENCH(sim::tb_io96_params{.rows = 1, .banks_per_row = 1}) {}
+    REGISTER_BENCH() : TB_TRANSLATOR_BENCH(sim::tb_io96_params{.rows = 1, .banks_per_row = 1})
+    {
+        // The dispatcher's maps read the routing graph, as the host has it loaded after fitting.
+        DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
+    }
     U2B2_PORT_MAP_DB ports;
     // The database's lines, sorted.
     std::vector<std::string> lines() const

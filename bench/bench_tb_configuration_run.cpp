@@ -202,19 +202,21 @@ sim::tb_io96_params l_gpio_params(unsigned rows, unsigned per_row)
     for (unsigned s = 0; s < rows; ++s)
         for (unsigned b = 0; b < per_row; ++b) {
             const std::string bank = "pio_" + std::to_string(s) + "_" + std::to_string(b);
-            for (const char* port : {"clk", "ena", "d_hi", "d_lo", "o_data", "oe_d"})
+            for (const char* port : {"core_clk[1]", "ena", "d_hi", "d_lo", "o_data", "oe_d"})
                 p.top_level_ports.push_back({bank, port, true});
             for (const char* port : {"rx_hi", "rx_lo"})
                 p.top_level_ports.push_back({bank, port, false});
             for (unsigned n = 0; n < 96; ++n) {
                 const std::string at = bank + "|";
+                // The clocks through a lane-clock multiplexer, whose select population sets.
+                const std::string mux = "io48bot_lane0__core_to_io12lane__core_clk_1";
                 p.register_sites.push_back({at + "i" + std::to_string(n), bank,
-                                            {{7, "clk"}, {8, "ena"}, {73, "d_hi"}, {74, "d_lo"}},
-                                            {{514, "rx_hi"}, {513, "rx_lo"}}});
+                                            {{7, "core_clk[1]"}, {8, "ena"}, {73, "d_hi"}, {74, "d_lo"}},
+                                            {{514, "rx_hi"}, {513, "rx_lo"}}, mux});
                 p.register_sites.push_back({at + "o" + std::to_string(n), bank,
-                                            {{7, "clk"}, {8, "ena"}, {558, "o_data"}}, {}});
+                                            {{7, "core_clk[1]"}, {8, "ena"}, {558, "o_data"}}, {}, mux});
                 p.register_sites.push_back({at + "e" + std::to_string(n), bank,
-                                            {{7, "clk"}, {8, "ena"}, {20, "oe_d"}}, {}});
+                                            {{7, "core_clk[1]"}, {8, "ena"}, {20, "oe_d"}}, {}, mux});
             }
         }
     return p;

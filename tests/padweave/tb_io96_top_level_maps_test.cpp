@@ -701,6 +701,11 @@ TEST_F(TbIo96TopLevelMapTest, AReferenceClockWithoutItsEnumDataOrItsBlockIsAnInt
                       l_port_map_refclk(a->get_id(), b.config(), &b.pm, k_top, &b.device.config_model(), &b.chip);
                   }),
                   "ref_clk_base_config 1");
+        // The pin-0 source asks for the multiplexer first, in the timing pass.
+        EXPECT_EQ(l_internal_error_text([&] {
+                      l_port_map_refclk(a->get_id(), b.config(), &b.pm, k_timing, &b.device.config_model(), &b.chip);
+                  }),
+                  "refclk_mux_config");
         CDB_ATOM_NODE* nowhere = b.atom(CDB_ATOM_REFCLK_INPUT_ENUM, "X9/NOWHERE");
         EXPECT_EQ(l_internal_error_text([&] {
                       l_port_map_refclk(nowhere->get_id(), b.config(), &b.pm, k_top, &b.device.config_model(), &b.chip);

@@ -39,6 +39,8 @@ bool l_place_atoms(const sim::loaded_design& design, const sim::device& device)
                 known = known || r.name == instance;
             for (const sim::tb_pll_site& s : tb->params().pll_sites)
                 known = known || s.name == instance;
+            for (const sim::tb_register_site& s : tb->params().register_sites)
+                known = known || s.name == instance;
             if (known)
                 tb->place_atom(atom->get_id(), instance, blc_path);
         } else if (atom != nullptr && io96b != nullptr) {

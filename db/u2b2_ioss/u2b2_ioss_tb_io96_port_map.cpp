@@ -2,6 +2,7 @@
 
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
+#include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
@@ -168,7 +169,11 @@ PORT_MAP_CHOICE l_port_map_choice(const CDB_ATOM_NODE* atom, ZSYM basic_type, U2
 PORT_MAP_FN l_find_port_map(const std::string& name)
 {
     // The maps of the atom kinds and the register passes, each entered with its own code.
-    static const std::unordered_map<std::string, PORT_MAP_FN> maps = {};
+    static const std::unordered_map<std::string, PORT_MAP_FN> maps = {
+        // The eSRAM row of the timing pass: its register on the block's clock.
+        {"l_map_register",
+         [](const PORT_MAP_ARGS& a) { l_register_map_esram(a.atom_id, a.config, a.db, a.device); }},
+    };
     const auto it = maps.find(name);
     return it == maps.end() ? nullptr : it->second;
 }

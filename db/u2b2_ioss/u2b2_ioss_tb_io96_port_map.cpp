@@ -3,7 +3,7 @@
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
-#include "u2b2_ioss_tb_io96_timing_maps.h"
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
@@ -174,20 +174,32 @@ PORT_MAP_FN l_find_port_map(const std::string& name)
         // The eSRAM row of the timing pass: its register on the block's clock.
         {"l_map_register",
          [](const PORT_MAP_ARGS& a) { l_register_map_esram(a.atom_id, a.config, a.db, a.device); }},
-        // The timing maps of the buffers and hard blocks.
-        {"l_timing_port_map_ibuf", [](const PORT_MAP_ARGS& a) { l_timing_port_map_ibuf(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_obuf", [](const PORT_MAP_ARGS& a) { l_timing_port_map_obuf(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_iossm", [](const PORT_MAP_ARGS& a) { l_timing_port_map_iossm(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_serdes_dpa",
-         [](const PORT_MAP_ARGS& a) { l_timing_port_map_serdes_dpa(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_cpa", [](const PORT_MAP_ARGS& a) { l_timing_port_map_cpa(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_ufi", [](const PORT_MAP_ARGS& a) { l_timing_port_map_ufi(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_iopll", [](const PORT_MAP_ARGS& a) { l_timing_port_map_iopll(a.atom_id, a.config, a.db, a.device); }},
-        {"l_timing_port_map_tile_ctrl",
-         [](const PORT_MAP_ARGS& a) { l_timing_port_map_tile_ctrl(a.atom_id, a.config, a.db, a.type, a.device); }},
     };
     const auto it = maps.find(name);
-    return it == maps.end() ? nullptr : it->second;
+    return it == maps.end() ? l_find_registered_port_map(name) : it->second;
+}
+
+namespace {
+
+std::unordered_map<std::string, PORT_MAP_FN>& l_registered_maps()
+{
+    static std::unordered_map<std::string, PORT_MAP_FN> s_maps;
+    return s_maps;
+}
+
+} // namespace
+
+PORT_MAP_ENTRY::PORT_MAP_ENTRY(const char* name, PORT_MAP_FN map)
+{
+    if (!l_registered_maps().emplace(name, map).second)
+        u2b2_ioss_internal_error((std::string("duplicate port map ") + name).c_str(),
+                                 "db/u2b2_ioss/u2b2_ioss_tb_io96_config_creator_module", __LINE__);
+}
+
+PORT_MAP_FN l_find_registered_port_map(const std::string& name)
+{
+    const auto it = l_registered_maps().find(name);
+    return it == l_registered_maps().end() ? nullptr : it->second;
 }
 
 void l_port_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip, U2B2_PORT_MAP_TYPE_ENUM type)

@@ -2,6 +2,7 @@
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_io96_port_map.h"
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_io96_timing_maps.h"
 #include "u2b2_ioss_tb_utils.h"
 
@@ -131,6 +132,20 @@ const CDB_ATOM_NODE* l_dqs_driver(const CDB_ATOM_ITERM* term)
         l_internal_error("dqs_driver", __LINE__);
     return source->get_atom();
 }
+
+void l_map_ibuf(const U2B2_IOSS_UTILS::PORT_MAP_ARGS& a)
+{
+    U2B2_IOSS_UTILS::l_timing_port_map_ibuf(a.atom_id, a.config, a.db, a.device);
+}
+void l_map_obuf(const U2B2_IOSS_UTILS::PORT_MAP_ARGS& a)
+{
+    U2B2_IOSS_UTILS::l_timing_port_map_obuf(a.atom_id, a.config, a.db, a.device);
+}
+
+const U2B2_IOSS_UTILS::PORT_MAP_ENTRY k_entries[] = {
+    {"l_timing_port_map_ibuf", &l_map_ibuf},
+    {"l_timing_port_map_obuf", &l_map_obuf},
+};
 
 } // namespace
 

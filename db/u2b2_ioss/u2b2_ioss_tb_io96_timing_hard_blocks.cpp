@@ -3,6 +3,8 @@
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_io96_port_map.h"
+#include "u2b2_ioss_tb_io96_port_map_buffers.h"
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_io96_timing_maps.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
@@ -114,6 +116,22 @@ void l_remove(U2B2_PORT_MAP_DB* db, const U2B2_LOGICAL_PORT& key, U2B2_PORT_MAP_
 
 namespace U2B2_IOSS_UTILS {
 inline namespace TB_IO96_TIMING_MAPS {
+namespace {
+
+void l_map_iossm(const PORT_MAP_ARGS& a) { l_timing_port_map_iossm(a.atom_id, a.config, a.db, a.device); }
+void l_map_serdes(const PORT_MAP_ARGS& a) { l_timing_port_map_serdes_dpa(a.atom_id, a.config, a.db, a.device); }
+void l_map_cpa(const PORT_MAP_ARGS& a) { l_timing_port_map_cpa(a.atom_id, a.config, a.db, a.device); }
+void l_map_ufi(const PORT_MAP_ARGS& a) { l_timing_port_map_ufi(a.atom_id, a.config, a.db, a.device); }
+void l_map_iopll(const PORT_MAP_ARGS& a) { l_timing_port_map_iopll(a.atom_id, a.config, a.db, a.device); }
+void l_map_tile_ctrl(const PORT_MAP_ARGS& a) { l_timing_port_map_tile_ctrl(a.atom_id, a.config, a.db, a.type, a.device); }
+
+const PORT_MAP_ENTRY k_entries[] = {
+    {"l_timing_port_map_iossm", &l_map_iossm},         {"l_timing_port_map_serdes_dpa", &l_map_serdes},
+    {"l_timing_port_map_cpa", &l_map_cpa},             {"l_timing_port_map_ufi", &l_map_ufi},
+    {"l_timing_port_map_iopll", &l_map_iopll},         {"l_timing_port_map_tile_ctrl", &l_map_tile_ctrl},
+};
+
+} // namespace
 
 // ---- IOSSM
 
@@ -283,9 +301,8 @@ void l_timing_port_map_cpa(unsigned atom_id, const U2B2_CONFIG* config, U2B2_POR
         if (used)
             put(d.pd_reg, d.pd_port, true);
     }
-    // Term B onto the top-level port that feeds it, when A is connected and B driven, is the
-    // top-level term map's work (not held by this library yet).
-    (void)a;
+    if (l_connected(a) && l_driven(b))
+        l_port_map_input_term(config, db, U2B2_PORT_MAP_TYPE_TIMING, device, b);
 
     put("pa_pnr_reg", "phy_clk_phs[0]", true);
     put("fifo_ptr_reg", "core_clk_in[0]", true);
@@ -333,8 +350,12 @@ void l_timing_port_map_ufi(unsigned atom_id, const U2B2_CONFIG* config, U2B2_POR
         map_clock(clk1, side, "clk1");
         register_port = "clk1";
     }
-    // The other side's clocks onto their top-level ports are the top-level term map's work (not
-    // held by this library yet).
+    // The other side's clocks come from the core: onto the top-level ports that feed them.
+    static const unsigned read_side_from_core[] = {14563, 14562};
+    static const unsigned write_side_from_core[] = {14565, 14564};
+    for (unsigned port : write_side ? read_side_from_core : write_side_from_core)
+        if (const CDB_ATOM_ITERM* t = atom->get_input_term_by_type(in(port), 0))
+            l_port_map_input_term(config, db, U2B2_PORT_MAP_TYPE_TIMING, device, t);
 
     const int reg_mode = l_enum(node, 1812);
     if (reg_mode == 7 || reg_mode == 8) {

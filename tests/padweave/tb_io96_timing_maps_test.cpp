@@ -517,7 +517,9 @@ TEST_F(TbIo96TimingMaps, UfiClocksAndRegistersBySelectModeAndRegisterMode)
         b.set(a, "ufi_clk_sel", c.select);
         b.set(a, "ufi_datapath_mode", c.mode);
         b.set(a, "ufi_reg_mode", c.reg_mode);
-        for (unsigned port : {14562u, 14563u, 14564u, 14565u})
+        // The clocks of the mode's side only: the other side's would be mapped onto the top-level
+        // ports that feed them, which this site has no pins for.
+        for (unsigned port : c.mode == 0 ? std::vector<unsigned>{14562, 14563} : std::vector<unsigned>{14564, 14565})
             b.drive(a, port);
         l_timing_port_map_ufi(a->get_id(), b.config(), &b.ports, b.dev());
         LINES expected;

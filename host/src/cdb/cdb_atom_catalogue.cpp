@@ -123,9 +123,9 @@ constexpr OUT k_lane_out[] = {
     {DB_OPORT_LANE_P2C_DATA_3, 1}, {DB_OPORT_LANE_P2C_DATA_4, 1}, {DB_OPORT_LANE_P2C_DATA_5, 1},
     {DB_OPORT_LANE_P2C_CTRL_0, 1},
 };
-// A UFI: its data and the clocks of its read (14562, 14563) and write (14564, 14565) sides.
-constexpr IN k_ufi_in[] = {{DB_IPORT_UFI_DATA_IN, 1}, {DB_IPORT_UFI_RD_CLK0, 1}, {DB_IPORT_UFI_RD_CLK1, 1},
-                           {DB_IPORT_UFI_WR_CLK0, 1}, {DB_IPORT_UFI_WR_CLK1, 1}};
+// A UFI: its data. The clocks of its read (14562, 14563) and write (14564, 14565) sides are
+// terminals a design adds when it connects them: a UFI site has pins for none of them.
+constexpr IN k_ufi_in[] = {{DB_IPORT_UFI_DATA_IN, 1}};
 constexpr OUT k_ufi_out[] = {{DB_OPORT_UFI_DATA_OUT, 1}};
 constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
                              {DB_IPORT_ESRAM_CH4_ENABLE, 1}, {DB_IPORT_ESRAM_CH6_ENABLE, 1}};

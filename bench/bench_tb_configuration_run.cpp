@@ -3,8 +3,9 @@
 //
 //   BM_ConfigurationRunBanks/<banks>: 12 or 96 banks (rows of 6 or 12), every bank holding the
 //     same atoms: in each of its eight lanes a bidirectional pad of the DQS receiver standard with
-//     its input and output buffers (OCT block and Vref mode set, one pad the RZQ pin), and a tile
-//     controller, a CPA and an I/O PLL in its bottom tile.
+//     its input and output buffers (OCT block and Vref mode set, one pad the RZQ pin), a tile
+//     controller, a CPA and an I/O PLL in its bottom tile, a tile controller and a SERDES in its top
+//     tile and an I/O subsystem manager.
 //   BM_ConfigurationRunBanksWithLanes/<banks>: the same banks, each of their eight lanes also
 //     holding a lane atom with a UFI of its own place block: a UFI driving the lane (odd lanes)
 //     or driven by it (even lanes), whose data port reaches a core-interface element three hops
@@ -127,6 +128,7 @@ struct RUN_SETUP {
         CDB_ATOM_NODE* ibuf = atom(CDB_ATOM_IO_IBUF_ENUM, bank, BLC::io_buffer(top, lane, group, wrapper));
         design.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
         cga_current_interface()->set_enum_data(pad, k_oct_block, 1 + int(lane));
+        cga_current_interface()->set_enum_data(pad, k_io_standard, 4);
         cga_current_interface()->set_enum_data(ibuf, k_vref_mode, 9);
         if (bidir) {
             CDB_ATOM_NODE* obuf = atom(CDB_ATOM_IO_OBUF_ENUM, bank, BLC::io_buffer(top, lane, group, wrapper));
@@ -230,8 +232,14 @@ void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false)
                                  ? nullptr
                                  : setup.atom(CDB_ATOM_CPA_ENUM, bank.name, BLC::cpa(false));
         CDB_ATOM_NODE* pll = setup.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, bank.name, BLC::iopll(false));
-        if (phyclks)
+        if (phyclks) {
             setup.phyclk_and_feedback(bank.name, cpa, pll);
+        } else {
+            // The hard blocks the timing maps visit (the PHY-clock banks hold their own IOSSM).
+            setup.atom(CDB_ATOM_IOSSM_ENUM, bank.name, BLC::iossm());
+            setup.atom(CDB_ATOM_IO_SERDES_DPA_ENUM, bank.name, BLC::serdes(true, 2, 1));
+            setup.atom(CDB_ATOM_TILE_CTRL_ENUM, bank.name, BLC::tile_ctrl(true));
+        }
         if (lanes)
             for (bool top : {false, true})
                 for (unsigned lane = 1; lane <= 4; ++lane)

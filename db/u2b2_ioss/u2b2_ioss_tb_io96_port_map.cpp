@@ -2,6 +2,7 @@
 
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
+#include "u2b2_ioss_tb_io96_config_creator_module_register_map.h"
 #include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"

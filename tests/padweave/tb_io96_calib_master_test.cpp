@@ -4,6 +4,7 @@
 #include <u2b2_ioss_tb_io96_translator_module.h>
 #include <u2b2_ioss_zsym_auto.h>
 
+#include <cga/cga_interface.h>
 #include <cdb/cdb_atom_node.h>
 #include <cdb/db_port_type.h>
 #include <dbcm/dbcm_chip.h>
@@ -331,9 +332,12 @@ protected:
     {
         device.register_facts();
         for (const std::string& bank : banks) {
-            const unsigned a =
-                m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "ibuf_" + std::to_string(m_atoms++) + "_" + bank)->get_id();
-            device.place_atom(a, bank, sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
+            CDB_ATOM_NODE* buffer = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "ibuf_" + std::to_string(m_atoms) + "_" + bank);
+            device.place_atom(buffer->get_id(), bank, sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
+            // Its pad, of a single-ended standard: the timing pass maps a buffer by its pad's class.
+            CDB_ATOM_NODE* pad = m_design.add_atom(CDB_ATOM_IO_PAD_ENUM, "pad_" + std::to_string(m_atoms++) + "_" + bank);
+            m_design.connect(pad, DB_OPORT_PAD_OUT, 0, buffer, DB_IPORT_BUF_IN, 0);
+            cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(15), 4);
         }
         return sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                       DEV_DEVICE_ENUM(device.params().device));

@@ -89,8 +89,13 @@ protected:
     U2B2_CONFIG* bank_with_iossm(const sim::tb_io96_device& device, bool use_calcode,
                                  const std::vector<const std::string*>& parts)
     {
-        const unsigned a = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "buffer")->get_id();
+        CDB_ATOM_NODE* buffer = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "buffer");
+        const unsigned a = buffer->get_id();
         device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
+        // Its pad, of a single-ended standard: the timing pass maps a buffer by its pad's class.
+        CDB_ATOM_NODE* pad = m_design.add_atom(CDB_ATOM_IO_PAD_ENUM, "buffer_pad");
+        m_design.connect(pad, DB_OPORT_PAD_OUT, 0, buffer, DB_IPORT_BUF_IN, 0);
+        cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(15), 4);
         m_result = sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                           DEV_DEVICE_ENUM(341));
         EXPECT_TRUE(m_result.ok);

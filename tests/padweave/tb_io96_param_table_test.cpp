@@ -4,6 +4,7 @@
 #include <u2b2_ioss_tb_io96_translator_module.h>
 #include <u2b2_ioss_zsym_auto.h>
 
+#include <cga/cga_interface.h>
 #include <cdb/cdb_atom_node.h>
 #include <dbcm/dbcm_chip.h>
 #include <gen/host_header_tag.h>
@@ -65,8 +66,13 @@ protected:
     // is translated).
     sim::configuration_result run(const sim::tb_io96_device& device)
     {
-        const unsigned a = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a" + std::to_string(m_runs++))->get_id();
+        CDB_ATOM_NODE* buffer = m_design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a" + std::to_string(m_runs));
+        const unsigned a = buffer->get_id();
         device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
+        // Its pad, of a single-ended standard: the timing pass maps a buffer by its pad's class.
+        CDB_ATOM_NODE* pad = m_design.add_atom(CDB_ATOM_IO_PAD_ENUM, "pad" + std::to_string(m_runs++));
+        m_design.connect(pad, DB_OPORT_PAD_OUT, 0, buffer, DB_IPORT_BUF_IN, 0);
+        cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(15), 4);
         return sim::configuration_run(device.config_model(), *m_design.top(), DEV_FAMILY_ENUM(29),
                                       DEV_DEVICE_ENUM(341));
     }

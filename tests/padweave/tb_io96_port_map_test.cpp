@@ -348,7 +348,7 @@ TEST_F(TbIo96PortMapTest, TheTimingPassLeavesNothingOutAndRunsRegisterPassesOnly
     TB_TRANSLATOR_BENCH bench(l_params());
     U2B2_TB_IO96_CONFIG_CREATOR_MODULE creator(U2B2_TB_IO96_CONFIG_CREATOR_MODULE::BCM_SYMBOL("tbio96fs_wr"));
     CDB_ATOM_NODE* pad = bench.atom(CDB_ATOM_IO_PAD_ENUM, "");
-    CDB_ATOM_NODE* pll = bench.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "");
+    CDB_ATOM_NODE* pll = bench.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, sim::tb_io96_blc::iopll(false));
     sim::generic_port_map_calls_reset();
     U2B2_PORT_MAP_DB db;
     creator.port_map_timing(&db, bench.config(), &bench.chip);

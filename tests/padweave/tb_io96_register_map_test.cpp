@@ -154,6 +154,8 @@ TEST_F(TbIo96RegisterMap, ClockDataPairsHoldNoRegister)
 TEST_F(TbIo96RegisterMap, TheTimingPassPlacesTheRegisterOfAnEsramAtom)
 {
     REGISTER_BENCH b;
+    // The row's all-ports map reads the die's routes.
+    DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
     const CDB_ATOM_NODE* a = b.atom(CDB_ATOM_ESRAM_ENUM, "", "esram_0");
     l_port_map(&b.ports, b.config("esram_0"), &b.chip, U2B2_PORT_MAP_TYPE_TOP_LEVEL);
     EXPECT_TRUE(b.ports.empty());   // no register at the top level

@@ -1052,10 +1052,19 @@ TEST_F(TbIo96TranslatorTest, AConfigurationRunFilesTheAtomsOfTwoBanksAndTranslat
     const sim::current_device_scope scope(device);
     device.register_facts();
     sim::netlist_builder design;
-    const unsigned a = design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a")->get_id();
-    const unsigned b = design.add_atom(CDB_ATOM_IO_OBUF_ENUM, "b")->get_id();
+    CDB_ATOM_NODE* ibuf = design.add_atom(CDB_ATOM_IO_IBUF_ENUM, "a");
+    CDB_ATOM_NODE* obuf = design.add_atom(CDB_ATOM_IO_OBUF_ENUM, "b");
+    const unsigned a = ibuf->get_id();
+    const unsigned b = obuf->get_id();
     device.place_atom(a, "pio_0_2", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
-    device.place_atom(b, "pio_1_5", "");
+    device.place_atom(b, "pio_1_5", sim::tb_io96_blc::io_buffer(false, 1, 0, 0));
+    // Their pads, of a single-ended standard: the timing pass maps a buffer by its pad's class.
+    CDB_ATOM_NODE* in_pad = design.add_atom(CDB_ATOM_IO_PAD_ENUM, "a_pad");
+    CDB_ATOM_NODE* out_pad = design.add_atom(CDB_ATOM_IO_PAD_ENUM, "b_pad");
+    design.connect(in_pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
+    design.connect(obuf, DB_OPORT_BUF_OUT, 0, out_pad, DB_IPORT_PAD_IN, 0);
+    cga_current_interface()->set_enum_data(in_pad, CGA_ENUM_DATA_ENUM(15), 4);
+    cga_current_interface()->set_enum_data(out_pad, CGA_ENUM_DATA_ENUM(15), 4);
     const CDB_ATOM_NODE* mpfe = design.add_atom(CDB_ATOM_TYPE(97), "mpfe");
     cga_current_interface()->set_enum_data(mpfe, CGA_ENUM_DATA_ENUM(1452), 1);
     cga_current_interface()->set_enum_data(mpfe, CGA_ENUM_DATA_ENUM(1453), 1);

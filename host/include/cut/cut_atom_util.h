@@ -12,16 +12,21 @@
 #include <cstdint>
 #include <vector>
 
-// The primitive types the port widths are told by.
+// The primitive types the port widths are told by. Reference-clock atoms have the number the
+// plug-ins use; any other atom's primitive type is its atom type's number (get_wysiwyg_type).
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_REFCLK_INPUT = 382,   // reference-clock atoms
 };
 
 namespace CUT_ATOM_UTIL {
 
-// The number of indices an output port of that primitive type has: 4 for the two chain outputs
-// (14953, 14942) of reference-clock atoms, 1 for their other outputs, 0 for what is not known.
+// The number of indices a port of that primitive type has: for reference-clock atoms 4 for the
+// two chain outputs (14953, 14942) and 1 for their other outputs; for any other type the width of
+// the port's bus in the atom catalogue (cdb/cdb_atom_catalogue.h); 0 for what is not known.
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
+// The atom's primitive type.
+CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom);
 
 using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
 
@@ -90,4 +95,7 @@ struct EXPLORE_OTERM {
 namespace CUT_LCELL_UTIL {
 // Whether the terminal is the output of a combinational cell whose LUT mask is constant 0.
 bool oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm);
+// Whether the atom is a combinational cell whose LUT mask is constant (0 or 1): a ground or power
+// cell. False for a null atom.
+bool node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom);
 } // namespace CUT_LCELL_UTIL

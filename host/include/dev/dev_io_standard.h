@@ -15,6 +15,10 @@ enum DEV_IO_STANDARD_ENUM : int {
     DEV_IO_STANDARD_NONE = 0,   // an atom without an I/O standard; no device has a descriptor of it
 };
 
+// The debug name of an I/O standard: "IO_STANDARD_NONE" for 0, else "IO_STANDARD_" and the number
+// in decimal (the device database's names are not ours). The text lives as long as the process.
+const char* dstr_get_debug_string(DEV_IO_STANDARD_ENUM standard);
+
 // Bool data of an I/O-standard descriptor.
 enum DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM : int {
     DEV_IO_STANDARD_DESC_BOOL_DIFFERENTIAL = 14,        // a differential standard of any kind

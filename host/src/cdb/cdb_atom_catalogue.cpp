@@ -82,9 +82,37 @@ constexpr IN k_clk_mux_in[] = {{DB_IPORT_CLKIN, 4}};
 constexpr OUT k_clk_out[] = {{DB_OPORT_CLKOUT, 1}};
 constexpr IN k_lvds_tree_in[] = {{DB_IPORT_LVDS_CLK_IN, 1}, {DB_IPORT_LOADEN_IN, 1}};
 constexpr OUT k_lvds_tree_out[] = {{DB_OPORT_LVDS_TREE_CLKOUT, 1}};
-constexpr IN k_tile_ctrl_in[] = {{DB_IPORT_PHY_CLK_IN, 1}};
-constexpr OUT k_tile_ctrl_out[] = {{DB_OPORT_TILE_LANE_CLK0, 1}, {DB_OPORT_TILE_LANE_CLK1, 1},
-                                   {DB_OPORT_TILE_LANE_CLK2, 1}, {DB_OPORT_TILE_LANE_CLK3, 1}};
+// A tile controller: its PHY clock, the phase aligner's core clocks, the memory controller's two
+// clocks, the strobe inputs from its lanes' buffers and the inputs through which the core drives
+// it; the DLL clocks (15185 to 15188) with the PHY-clock phases of each side, and the outputs to
+// the core.
+constexpr IN k_tile_ctrl_in[] = {
+    {DB_IPORT_PHY_CLK_IN, 1},        {DB_IPORT_TILE_CTRL_14551, 1},   {DB_IPORT_TILE_CTRL_CORE_CLK, 2},
+    {DB_IPORT_TILE_CTRL_HMC_CLK, 2}, {DB_IPORT_DQS_IN_X18_0, 1},      {DB_IPORT_DQS_IN_X18_1, 1},
+    {DB_IPORT_DQS_IN_X36, 1},        {DB_IPORT_DQS_IN_X4_A_0, 1},     {DB_IPORT_DQS_IN_X4_A_1, 1},
+    {DB_IPORT_DQS_IN_X4_A_2, 1},     {DB_IPORT_DQS_IN_X4_A_3, 1},     {DB_IPORT_DQS_IN_X4_B_0, 1},
+    {DB_IPORT_DQS_IN_X4_B_1, 1},     {DB_IPORT_DQS_IN_X4_B_2, 1},     {DB_IPORT_DQS_IN_X4_B_3, 1},
+    {DB_IPORT_DQS_IN_X8_0, 1},       {DB_IPORT_DQS_IN_X8_1, 1},       {DB_IPORT_DQS_IN_X8_2, 1},
+    {DB_IPORT_DQS_IN_X8_3, 1},       {DB_IPORT_TILE_CTRL_14540, 1},   {DB_IPORT_MRNK_READ_CORE_IN, 1},
+    {DB_IPORT_LANE_C2P_CTRL_0, 1},   {DB_IPORT_TILE_CTRL_14513, 1},   {DB_IPORT_TILE_CTRL_14515, 1},
+    {DB_IPORT_TILE_CTRL_14516, 1},   {DB_IPORT_TILE_CTRL_14517, 1},   {DB_IPORT_TILE_CTRL_14542, 1},
+};
+constexpr OUT k_tile_ctrl_out[] = {
+    {DB_OPORT_TILE_LANE_CLK0, 1},                 {DB_OPORT_TILE_LANE_CLK1, 1},
+    {DB_OPORT_TILE_LANE_CLK2, 1},                 {DB_OPORT_TILE_LANE_CLK3, 1},
+    {DB_OPORT_TILE_CTRL_PHY_CLK_PHS_15219, 8},    {DB_OPORT_TILE_CTRL_PHY_CLK_PHS_15220, 8},
+    {DB_OPORT_TILE_CTRL_PHY_CLK_PHS_15221, 8},    {DB_OPORT_TILE_CTRL_PHY_CLK_PHS_15222, 8},
+    {DB_OPORT_TILE_CTRL_15173, 1},                {DB_OPORT_TILE_CTRL_15179, 1},
+    {DB_OPORT_TILE_CTRL_15180, 1},                {DB_OPORT_TILE_CTRL_15181, 1},
+    {DB_OPORT_TILE_CTRL_15209, 1},
+};
+// A CPA: its phase-aligner clock and its two core clocks.
+constexpr IN k_cpa_in[] = {{DB_IPORT_CLKIN, 1}, {DB_IPORT_CPA_5725, 1}, {DB_IPORT_CPA_CORE_CLK, 2}};
+// The I/O subsystem manager's core-side slave port: address, byte enables, clock, read, write and
+// write data in; read data, its valid flag and the wait request out.
+constexpr IN k_iossm_in[] = {{DB_IPORT_IOSSM_14315, 27}, {DB_IPORT_IOSSM_14316, 4}, {DB_IPORT_IOSSM_14317, 1},
+                             {DB_IPORT_IOSSM_14319, 1},  {DB_IPORT_IOSSM_14320, 1}, {DB_IPORT_IOSSM_14321, 32}};
+constexpr OUT k_iossm_out[] = {{DB_OPORT_IOSSM_14932, 1}, {DB_OPORT_IOSSM_14933, 32}, {DB_OPORT_IOSSM_14934, 1}};
 constexpr IN k_lane_in[] = {
     {DB_IPORT_LANE_CLK_IN, 1},     {DB_IPORT_LANE_C2P_DATA_0, 1}, {DB_IPORT_LANE_C2P_DATA_1, 1},
     {DB_IPORT_LANE_C2P_DATA_2, 1}, {DB_IPORT_MRNK_READ_CORE_IN, 1}, {DB_IPORT_MRNK_WRITE_CORE_IN, 1},
@@ -95,6 +123,8 @@ constexpr OUT k_lane_out[] = {
     {DB_OPORT_LANE_P2C_DATA_3, 1}, {DB_OPORT_LANE_P2C_DATA_4, 1}, {DB_OPORT_LANE_P2C_DATA_5, 1},
     {DB_OPORT_LANE_P2C_CTRL_0, 1},
 };
+// A UFI: its data. The clocks of its read (14562, 14563) and write (14564, 14565) sides are
+// terminals a design adds when it connects them: a UFI site has pins for none of them.
 constexpr IN k_ufi_in[] = {{DB_IPORT_UFI_DATA_IN, 1}};
 constexpr OUT k_ufi_out[] = {{DB_OPORT_UFI_DATA_OUT, 1}};
 constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
@@ -152,7 +182,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(TILE_CTRL, TILE_CTRL, TILE_CTRL, k_tile_ctrl_in, k_tile_ctrl_out),
     ROW(IO_12_LANE, IO_12_LANE, IO_12_LANE, k_lane_in, k_lane_out),
     ROW(IO48_PHYCLK, IO48_PHYCLK, IO48_PHYCLK, k_clk_in, k_no_out),
-    ROW(CPA, CPA, CPA, k_clk_in, k_no_out),
+    ROW(CPA, CPA, CPA, k_cpa_in, k_no_out),
     ROW(AUX_MASTER, AUX_MASTER, AUX_MASTER, k_clk_in, k_clk_out),
     ROW(CDR_PLL, CDR_PLL, CDR_PLL, k_clk_in, k_clk_out),
     ROW(ATT_CDR_PLL, ATT_CDR_PLL, ATT_CDR_PLL, k_clk_in, k_clk_out),
@@ -170,7 +200,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(DLL, DLL, DLL, k_clk_in, k_clk_out),
     ROW(NOC_CLKOUT, NOC_CLKOUT, NOC_CLKOUT, k_no_in, k_clk_out),
     ROW(PHY_CLKOUT, PHY_CLKOUT, PHY_CLKOUT, k_no_in, k_clk_out),
-    ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
+    ROW(IOSSM, IOSSM, IOSSM, k_iossm_in, k_iossm_out),
     ROW(UFI, UFI, UFI, k_ufi_in, k_ufi_out),
     ROW(ESRAM, NONE, ESRAM, k_esram_in, k_no_out),
     ROW(FF, FF, FF, k_ff_in, k_ff_out),

@@ -1,4 +1,5 @@
 #include <amm/amm_atom_mod_utility.h>
+#include <cdb/cdb_atom_catalogue.h>
 #include <cut/cut_atom_util.h>
 
 namespace {
@@ -31,13 +32,41 @@ bool is_periphery_output_ff(const CDB_ATOM_NODE* atom)
                                      atom->get_modal_kind() == CDB_ATOM_MODAL_KIND_OE_REGISTER);
 }
 
+namespace {
+
+const CDB_ATOM_TYPE_INFO* l_catalogue_row(CDB_WYSIWYG_TYPE type)
+{
+    return type > 0 && int(type) < int(CDB_ATOM_MAX_ENUM) ? cdb_get_atom_type_info(static_cast<CDB_ATOM_TYPE>(type)) : nullptr;
+}
+
+} // namespace
+
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port)
 {
-    if (type != CDB_WYSIWYG_REFCLK_INPUT)
-        return 0;
-    if (port == DB_OPORT_REFCLK_CHAIN_UP_OUT || port == DB_OPORT_REFCLK_CHAIN_DOWN_OUT)
-        return 4;
-    return 1;
+    if (type == CDB_WYSIWYG_REFCLK_INPUT)
+        return port == DB_OPORT_REFCLK_CHAIN_UP_OUT || port == DB_OPORT_REFCLK_CHAIN_DOWN_OUT ? 4 : 1;
+    if (const CDB_ATOM_TYPE_INFO* row = l_catalogue_row(type))
+        for (const CDB_ATOM_OUTPUT_BUS& bus : row->outputs)
+            if (bus.port == port)
+                return bus.width;
+    return 0;
+}
+
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port)
+{
+    if (const CDB_ATOM_TYPE_INFO* row = type == CDB_WYSIWYG_REFCLK_INPUT ? cdb_get_atom_type_info(CDB_ATOM_REFCLK_INPUT_ENUM)
+                                                                         : l_catalogue_row(type))
+        for (const CDB_ATOM_INPUT_BUS& bus : row->inputs)
+            if (bus.port == port)
+                return bus.width;
+    return 0;
+}
+
+CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom)
+{
+    if (atom->get_atom_type() == CDB_ATOM_REFCLK_INPUT_ENUM)
+        return CDB_WYSIWYG_REFCLK_INPUT;
+    return static_cast<CDB_WYSIWYG_TYPE>(atom->get_atom_type());
 }
 
 CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
@@ -145,4 +174,12 @@ bool CUT_LCELL_UTIL::oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm)
         return false;
     const auto mask = amm_get_lutmask(oterm->get_atom());
     return mask && mask->mask.is_gnd(mask->inputs);
+}
+
+bool CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom)
+{
+    if (atom == nullptr || !atom->is_lcell_comb())
+        return false;
+    const auto mask = amm_get_lutmask(atom);
+    return mask && (mask->mask.is_gnd(mask->inputs) || mask->mask.is_vcc(mask->inputs));
 }

@@ -1,6 +1,8 @@
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_netlist_edit.h>
+#include <cdb/cdb_atom_valid_term_iter.h>
 #include <cut/cut_atom_util.h>
+#include <dev/dev_io_standard.h>
 #include <hdb/hdb_instance_name.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,74 @@ TEST_F(Navigation, CombinationalGroundIsAZeroMaskCell)
     EXPECT_FALSE(CUT_LCELL_UTIL::oterm_is_comb_gnd(a_out));
     EXPECT_FALSE(CUT_LCELL_UTIL::oterm_is_comb_gnd(ibuf->get_output_term_by_type(DB_OPORT_BUF_OUT, 0)));
     EXPECT_FALSE(CUT_LCELL_UTIL::oterm_is_comb_gnd(nullptr));
+}
+
+TEST_F(Navigation, GroundOrPowerCellsAreConstantMaskCells)
+{
+    AMM_ATOM_MOD_UTILITY amm;
+    EXPECT_FALSE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(lut_a));   // no mask given
+    amm.set_lutmask(lut_a, CDB_LUTMASK::get_gnd_mask(6), 6);
+    EXPECT_TRUE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(lut_a));
+    amm.set_lutmask(lut_a, CDB_LUTMASK::get_vcc_mask(6), 6);
+    EXPECT_TRUE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(lut_a));
+    amm.set_lutmask(lut_a, CDB_LUTMASK::imask(6, 0), 6);
+    EXPECT_FALSE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(lut_a));
+    EXPECT_FALSE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(ibuf));
+    EXPECT_FALSE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(nullptr));
+}
+
+TEST_F(Navigation, PortWidthsComeFromTheCatalogueByPrimitiveType)
+{
+    struct CASE {
+        CDB_ATOM_TYPE type;
+        unsigned port;
+        bool input;
+        int width;
+    };
+    const CASE cases[] = {
+        {CDB_ATOM_IOSSM_ENUM, 14321, true, 32},       // write data
+        {CDB_ATOM_IOSSM_ENUM, 14317, true, 1},        // clock
+        {CDB_ATOM_IOSSM_ENUM, 14933, false, 32},      // read data
+        {CDB_ATOM_TILE_CTRL_ENUM, 15219, false, 8},   // PHY-clock phases
+        {CDB_ATOM_TILE_CTRL_ENUM, 15185, false, 1},   // DLL clock
+        {CDB_ATOM_TILE_CTRL_ENUM, 14556, true, 2},
+        {CDB_ATOM_IOSSM_ENUM, 14556, true, 0},        // a port the type does not have
+        {CDB_ATOM_REFCLK_INPUT_ENUM, 14953, false, 4},
+        {CDB_ATOM_REFCLK_INPUT_ENUM, DB_OPORT_REFCLK_CLKOUT, false, 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.port));
+        const CDB_ATOM_NODE* atom = make(c.type, ("w" + std::to_string(c.type) + "_" + std::to_string(c.port)).c_str());
+        const CDB_WYSIWYG_TYPE w = CUT_ATOM_UTIL::get_wysiwyg_type(atom);
+        EXPECT_EQ(c.input ? CUT_ATOM_UTIL::get_port_size(w, DB_INPUT_PORT_TYPE(c.port))
+                          : CUT_ATOM_UTIL::get_port_size(w, DB_OUTPUT_PORT_TYPE(c.port)),
+                  c.width);
+    }
+    EXPECT_EQ(CUT_ATOM_UTIL::get_wysiwyg_type(make(CDB_ATOM_REFCLK_INPUT_ENUM, "r")), CDB_WYSIWYG_REFCLK_INPUT);
+    EXPECT_EQ(CUT_ATOM_UTIL::get_port_size(CDB_WYSIWYG_TYPE(9999), DB_OUTPUT_PORT_TYPE(114)), 0);
+}
+
+TEST_F(Navigation, ValidTermWalksVisitTheTablesInOrder)
+{
+    std::vector<const CDB_ATOM_OTERM*> outs;
+    for (CDB_ATOM_VALID_OTERM_ITER it(ibuf); it.valid(); ++it)
+        outs.push_back(*it);
+    EXPECT_EQ(outs, (std::vector<const CDB_ATOM_OTERM*>(ibuf->oterms().begin(), ibuf->oterms().end())));
+    std::vector<const CDB_ATOM_ITERM*> ins;
+    for (CDB_ATOM_VALID_ITERM_ITER it(sink); it.valid(); ++it)
+        ins.push_back(*it);
+    ASSERT_EQ(ins.size(), 1u);   // the one input added to the generic atom
+    EXPECT_EQ(ins[0]->get_port_type(), DB_IPORT_REFCLK);
+    // An atom without output terminals: the walk is at its end from the start.
+    CDB_ATOM_VALID_OTERM_ITER end(sink);
+    EXPECT_FALSE(end.valid());
+    EXPECT_EQ(*end, nullptr);
+}
+
+TEST(IoStandardNames, DebugNamesOfStandards)
+{
+    EXPECT_STREQ(dstr_get_debug_string(DEV_IO_STANDARD_ENUM(120)), "IO_STANDARD_120");
+    EXPECT_STREQ(dstr_get_debug_string(DEV_IO_STANDARD_NONE), "IO_STANDARD_NONE");
 }
 
 } // namespace

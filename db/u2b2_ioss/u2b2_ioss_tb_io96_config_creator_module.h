@@ -73,6 +73,16 @@ public:
     // Empties the accessor; the next initialize_serial_data runs in full again.
     void cleanup_serial_data() override;
 
+    // The block walker and the clock-multiplexer selects of a configuration with atoms. See
+    // u2b2_ioss_tb_io96_populate.h.
+    void populate_config(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER* entry, const DBCM_DEVICE* device) override;
+    // The top-level pass: the host's generic step with the creator's predicates, then the
+    // dispatcher (map type 1). See u2b2_ioss_tb_io96_port_map.h.
+    void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    // The timing pass: the generic step leaving nothing out, the dispatcher (map type 0), then the
+    // register passes of a bank configuration with atoms.
+    void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+
     // Decides the MPFE flag and the two PIO symbols from the current device (or its base
     // device); a device the table does not name leaves them as they are. Called only by
     // initialize_serial_data.

@@ -34,4 +34,31 @@ struct generic_translate_call {
 const std::vector<generic_translate_call>& generic_translate_calls();
 void generic_translate_calls_reset();
 
+// What the host's generic port-map steps (U2B2_GENERIC::port_map_top_level, port_map_timing)
+// were handed and did, call by call. The node predicate is asked about every atom of the
+// configuration (ascending id); an atom it answers true for is left out. For each atom kept, each
+// output terminal is offered to the output predicates and each input terminal to the input
+// predicates, pair by pair in order; the first predicate that answers true takes the terminal,
+// which gets one entry (the step's map type) on the port of the configuration's block named
+// "<port kind symbol>[<index>]", and no later predicate is asked about it.
+struct generic_port_map_term {
+    unsigned atom = 0;
+    std::string term;      // "<port kind symbol>[<index>]"
+    unsigned pair = 0;     // 1, 2 or 3: the pair whose predicate took it
+    bool output = false;
+};
+
+struct generic_port_map_call {
+    std::string step;                                           // "port_map_top_level" or "port_map_timing"
+    std::string config;                                         // the block path of the configuration
+    const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR* accessor = nullptr;
+    bool flag = false;
+    std::vector<unsigned> atoms_left_out;
+    std::vector<unsigned> atoms_kept;
+    std::vector<generic_port_map_term> mapped;                  // in the order they were mapped
+};
+
+const std::vector<generic_port_map_call>& generic_port_map_calls();
+void generic_port_map_calls_reset();
+
 } // namespace sim

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sim/generic_records.h>
+
+#include "tb_translator_bench.h"
+
+const char* host_header_error_tag() { return "TEST_PADWEAVE"; }
+
 namespace {
 
 using CREATOR = U2B2_TB_IO96_CONFIG_CREATOR_MODULE;
@@ -46,6 +52,31 @@ TEST(TbIo96CreatorFlagsFromSettings, TheRpiHackFlagIsSetByTheSerialData)
     creator.initialize_serial_data(&entry);
     EXPECT_TRUE(U2B2_IOSS_UTILS::g_pa_dprio_clk_rpi_hack_enabled);
     sim::clear_device_facts();
+}
+
+} // namespace
+
+namespace {
+
+using TbIo96CreatorFlagsPortMapTest = TB_TRANSLATOR_TEST;
+
+// With the tie-off flag off, a driven DPRIO clock of an I/O PLL goes to the first predicate pair
+// of the generic top-level step rather than the third.
+TEST_F(TbIo96CreatorFlagsPortMapTest, ADrivenDprioClockGoesToTheFirstPairWhenTheTieOffFlagIsOff)
+{
+    TB_TRANSLATOR_BENCH bench(sim::tb_io96_params{.rows = 1, .banks_per_row = 2});
+    CREATOR creator(CREATOR::BCM_SYMBOL(ZSYM::use(1, "tbio96fs_wr")));
+    CDB_ATOM_NODE* pll = bench.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "");
+    CDB_ATOM_NODE* core = bench.design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core");
+    bench.design.connect(core, DB_OUTPUT_PORT_TYPE(9), 0, pll, DB_INPUT_PORT_TYPE(469), 0);
+    sim::generic_port_map_calls_reset();
+    U2B2_PORT_MAP_DB db;
+    creator.port_map_top_level(&db, bench.config(), &bench.chip);
+    ASSERT_EQ(sim::generic_port_map_calls().size(), 1u);
+    const std::vector<sim::generic_port_map_term>& mapped = sim::generic_port_map_calls()[0].mapped;
+    ASSERT_EQ(mapped.size(), 1u);
+    EXPECT_EQ(mapped[0].term, "DB_IPORT_DPRIO_CLK[0]");
+    EXPECT_EQ(mapped[0].pair, 1u);
 }
 
 } // namespace

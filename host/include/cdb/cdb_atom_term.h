@@ -56,6 +56,12 @@ public:
     // design file's "kind" of a connection sets it). Kinds 0, 1, 3 and 4 are local routing.
     unsigned get_connection_kind() const { return m_connection_kind; }
     void set_connection_kind(unsigned kind) { m_connection_kind = kind & 0x1Fu; }
+    // Whether the connection into this terminal is routed on a global network: any kind other
+    // than the local ones.
+    bool has_global_connection_kind() const;
+    // Whether the terminal serves as an input of that port kind. This host gives every terminal
+    // one usage: its own port kind.
+    bool is_used_as(DB_INPUT_PORT_TYPE port) const { return m_port == port; }
 
     // The driving output terminal. Modes 0 and 3: the terminal that drives this one in its own
     // netlist. Modes 1 and 2: the driver found by following boundary output terminals to the
@@ -113,6 +119,13 @@ public:
     CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
     // The input terminal this one is joined to at a boundary, null for none.
     CDB_ATOM_ITERM* get_boundary_iterm() const { return m_boundary_iterm; }
+
+    // Whether the signal leaves on a global network: some input terminal of its raw fan-out is
+    // connected with a global routing kind (CDB_ATOM_ITERM::has_global_connection_kind).
+    bool is_global() const;
+    // Whether the terminal serves as an output of that port kind. As for input terminals, a
+    // terminal has one usage: its own port kind.
+    bool get_any_usage_as(DB_OUTPUT_PORT_TYPE port) const { return m_port == port; }
 
     HDB_INSTANCE_NAME* get_instance_name() const;
     // As for input terminals, without "db_oport_".

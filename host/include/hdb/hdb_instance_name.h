@@ -12,6 +12,22 @@
 #include <string_view>
 #include <utility>
 
+// The flags of an instance name, a bit set. The I/O configuration tests one: INFERRED_BY_SYNTHESIS
+// (16384), set on the names of atoms that synthesis made rather than the design (an inferred
+// pseudo-differential output, for one).
+class HDB_INSTANCE_NAME_FLAG {
+public:
+    static constexpr unsigned INFERRED_BY_SYNTHESIS = 16384;
+
+    HDB_INSTANCE_NAME_FLAG() = default;
+    explicit HDB_INSTANCE_NAME_FLAG(unsigned bits) : m_bits(bits) {}
+    bool test_flag(unsigned flag) const { return (m_bits & flag) == flag && flag != 0; }
+    unsigned get_bits() const { return m_bits; }
+
+private:
+    unsigned m_bits = 0;
+};
+
 class HDB_INSTANCE_NAME {
 public:
     // The root: the empty path, parent of every top-level name.
@@ -42,6 +58,10 @@ public:
     HDB_INSTANCE_NAME* get_parent() const { return m_parent; }
     bool is_root() const { return m_parent == nullptr; }
     bool is_synthesized() const { return m_synthesized; }
+    // The name's flags; none until set. Names are interned, so a flag set stays with the name for
+    // the life of the process.
+    HDB_INSTANCE_NAME_FLAG get_flags() const { return HDB_INSTANCE_NAME_FLAG(m_flags); }
+    void set_flags(unsigned bits) { m_flags |= bits; }
 
     // Only this class can make the key, so names are made by use() and nowhere else.
     class MAKE_KEY {
@@ -56,4 +76,5 @@ private:
     HDB_INSTANCE_NAME* m_parent;
     std::string m_leaf;
     bool m_synthesized = false;
+    unsigned m_flags = 0;
 };

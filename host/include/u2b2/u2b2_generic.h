@@ -90,6 +90,12 @@ using ITERM_FILTER = std::function<bool(const CDB_ATOM_ITERM*)>;
 using UDM_MODULE_FILTER = std::function<bool(const UDM_MODULE*)>;
 using INSTANCE_FILTER = std::function<bool(const DBCM_INSTANCE&)>;
 
+// The host's default predicates: always false (the generic step leaves nothing out and takes no
+// terminal on a predicate's word).
+inline bool default_node_filter(const CDB_ATOM_NODE*) { return false; }
+inline bool default_oterm_filter(const CDB_ATOM_OTERM*) { return false; }
+inline bool default_iterm_filter(const CDB_ATOM_ITERM*) { return false; }
+
 // Recorded steps.
 void group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms, U2B2_NETLIST::NETLIST* netlist,
                  const DBCM_DEVICE* device, const U2B2_CFG_DB* db, const ATOM_DATABASE_ACCESSOR& accessor);

@@ -353,6 +353,56 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                 }
                 p.routed_nets.push_back(n);
             }
+        // --- sites in the IO48 tiles: [{"name", "bank", "top": bool, "implementation", "element"}, ...] ---
+        } else if (key == "pll_sites") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of sites");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"name\", \"bank\", \"top\" and \"implementation\"");
+                tb_pll_site site;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "name" || field == "bank") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        (field == "name" ? site.name : site.bank) = value.get<std::string>();
+                    } else if (field == "top") {
+                        if (!value.is_boolean())
+                            l_fail(at + "/" + field, "expected true or false");
+                        site.top = value.get<bool>();
+                    } else if (field == "implementation") {
+                        site.implementation = l_int(value, at + "/" + field);
+                    } else if (field == "element") {
+                        site.element = DEV_ELEMENT_ENUM(l_int(value, at + "/" + field));
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a site");
+                    }
+                }
+                p.pll_sites.push_back(site);
+            }
+        // --- clock inputs of sites: [{"site", "port", "mux", "source"}, ...] ---
+        } else if (key == "clock_inputs") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of clock inputs");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"site\", \"port\", \"mux\" and \"source\"");
+                tb_clock_input c;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "site" || field == "mux" || field == "source") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        (field == "site" ? c.site : field == "mux" ? c.mux : c.source) = value.get<std::string>();
+                    } else if (field == "port") {
+                        c.port = uint32_t(l_int(value, at + "/" + field));
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a clock input");
+                    }
+                }
+                p.clock_inputs.push_back(c);
+            }
         // --- VCCIO supplies of banks: {"<bank>": <DEV_VOLTAGE_ENUM number>, ...} ---
         } else if (key == "vccio_voltages") {
             if (!v.is_object())

@@ -587,6 +587,39 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
         }
     }
 
+    // The PLL sites and the tile blocks that hold them.
+    if (!p.pll_sites.empty()) {
+        std::map<std::string, uint32_t> tiles;
+        for (const tb_pll_site& site : p.pll_sites) {
+            const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+                return i.kind == tb_io96_kind::bank && i.name == site.bank;
+            });
+            if (bank == m_instances.end())
+                l_refuse("a PLL site \"" + site.name + "\" in \"" + site.bank + "\", which is no bank of the device");
+            if (site.name.empty() || find_block(site.name) != nullptr || m_ufi_blocks.count(site.name) != 0)
+                l_refuse("a PLL site named \"" + site.name + "\", which is empty or names a block already");
+            const std::string tile_instance = site.top ? "TBIO48TILE_TOP" : "TBIO48TILE_BOT";
+            const std::string tile_name = site.bank + "|" + tile_instance;
+            auto tile = tiles.find(tile_name);
+            if (tile == tiles.end()) {
+                tile = tiles.emplace(tile_name, add_block({.element = DEV_ELEMENT_IO48_TILE, .name = tile_name,
+                                                           .parent = bank->gid, .x = bank->x, .y = bank->y,
+                                                           .instance_name = tile_instance}))
+                           .first;
+                ++m_tile_blocks;
+            }
+            implementation impl{site.implementation, {}};
+            for (const tb_clock_input& c : p.clock_inputs)
+                if (c.site == site.name)
+                    impl.ports.push_back({port_direction::input, c.port, 1});
+            const uint32_t gid = add_block({.element = site.element, .name = site.name, .parent = tile->second,
+                                            .x = bank->x, .y = bank->y, .instance_name = "XIOPLL",
+                                            .implementation = add_implementation(std::move(impl))});
+            m_ufi_blocks[site.name] = {bank->group, gid};
+            // An atom on the site belongs to the bank's configuration.
+            m_config_model->add_location(DBCM_LOCATION{gid}, bank->node);
+        }
+    }
     // Top-level ports, then the routed networks over the die as built.
     if (!p.top_level_ports.empty()) {
         const int port_impl = add_implementation(
@@ -606,6 +639,35 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
                                              : add_port_re(block, port_direction::input, 30502, 0, DEV_ELEMENT_IO96_RE, name);
             set_blc_port(pin, t.name);
             set_top_level_port(pin);
+        }
+    }
+    // The clock inputs: site pin <- multiplexer element <- top-level port pin.
+    if (!p.clock_inputs.empty()) {
+        const int mux_impl = add_implementation({1, {{port_direction::output, 30501, 1}}});
+        for (const tb_clock_input& c : p.clock_inputs) {
+            const auto site = m_ufi_blocks.find(c.site);
+            const block* site_block = site != m_ufi_blocks.end() ? find_block(site->second.second) : nullptr;
+            if (site_block == nullptr || site_block->parent == no_gid)
+                l_refuse("a clock input of \"" + c.site + "\", which is no PLL site");
+            const uint32_t pin = add_port_re(site_block->gid, port_direction::input, c.port, 0, DEV_ELEMENT_IO96_RE,
+                                             c.site + "|clk" + std::to_string(c.port));
+            uint32_t into = pin;
+            if (!c.mux.empty()) {
+                const std::string mux_name = c.site + "|mux" + std::to_string(c.port);
+                const uint32_t mux = add_block({.element = DEV_ELEMENT_IO96, .name = mux_name, .x = site_block->x,
+                                                .y = site_block->y, .implementation = mux_impl});
+                into = add_port_re(mux, port_direction::output, 30501, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE, mux_name);
+                set_blc_port(into, c.mux);
+                connect(into, pin);
+                ++m_clock_muxes;
+            }
+            if (!c.source.empty()) {
+                const std::string bank = site_block->parent != no_gid ? find_block(find_block(site_block->parent)->parent)->name : "";
+                const routing_element* top = find_re(bank + "|" + c.source);
+                if (top == nullptr)
+                    l_refuse("a clock input driven by \"" + c.source + "\", which is no top-level port of \"" + bank + "\"");
+                connect(top->gid, into);
+            }
         }
     }
     std::map<std::string, sim::routed_network_builder> networks;
@@ -640,6 +702,9 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);
 }
+
+size_t tb_io96_device::tile_blocks() const { return m_tile_blocks; }
+size_t tb_io96_device::clock_muxes() const { return m_clock_muxes; }
 
 const tb_io96_instance& tb_io96_device::instance(const std::string& name) const
 {
@@ -746,8 +811,9 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     size_t route_elements = 0;
     for (const tb_ufi_route& r : p.ufi_routes)
         route_elements += r.hops + 1;
-    route_elements += p.top_level_ports.size();
-    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + p.top_level_ports.size() ||
+    route_elements += p.top_level_ports.size() + p.clock_inputs.size() + d.clock_muxes();
+    if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() +
+                                 p.top_level_ports.size() + d.clock_muxes() ||
         tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;
@@ -760,6 +826,13 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
         if (b == nullptr || b->element != element || b->name != inst.name || b->x != inst.x || b->y != inst.y ||
             b->parent != no_gid)
             return fail(inst.name + ": its place block is not the instance's");
+        for (uint32_t child : b->children) {
+            const block* tile = d.find_block(child);
+            if (tile == nullptr || tile->element != DEV_ELEMENT_IO48_TILE ||
+                (tile->instance_name != "TBIO48TILE_TOP" && tile->instance_name != "TBIO48TILE_BOT") ||
+                tile->name != inst.name + "|" + tile->instance_name)
+                return fail(inst.name + ": a child block is no tile of the bank");
+        }
         const block* by_name = d.find_block(inst.name);
         if (by_name == nullptr || by_name->gid != inst.gid)
             return fail(inst.name + ": the block name does not find the block");
@@ -835,6 +908,14 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
         for (int id = first + 1; id < end; ++id)
             if (!round_trip(id))
                 return fail("the path of node " + std::to_string(id) + " does not find it");
+    }
+    for (const tb_pll_site& site : p.pll_sites) {
+        const block* b = d.find_block(site.name);
+        const block* tile = b != nullptr ? d.find_block(b->parent) : nullptr;
+        if (b == nullptr || b->element != site.element || tile == nullptr ||
+            tile->name != site.bank + (site.top ? "|TBIO48TILE_TOP" : "|TBIO48TILE_BOT") || b->implementation < 0 ||
+            d.implementations()[size_t(b->implementation)].base != site.implementation)
+            return fail(site.name + ": the PLL site is not in its tile or has another implementation");
     }
     return true;
 }

@@ -87,6 +87,33 @@ struct tb_ufi_route {
     unsigned hops = 3;  // 1 .. 20
 };
 
+// An I/O PLL site of its own place block (element DEV_ELEMENT_IOPLL, named name) below a tile block
+// of the bank bank: element 1393 (DEV_ELEMENT_IO48_TILE), named "<bank>|TBIO48TILE_TOP" or
+// "<bank>|TBIO48TILE_BOT" with that sub-block instance name, made with the first site that needs it
+// and a child of the bank's block. implementation is the base kind of the site's physical
+// implementation: 600 a tile PLL, 601 a fabric PLL. An atom placed at name sits on the site.
+// element is the site's own kind (an I/O PLL by default; any kind serves a clock input's site,
+// a CPA or a register in its tile).
+struct tb_pll_site {
+    std::string name;
+    std::string bank;
+    bool top = false;
+    int implementation = 600;
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_IOPLL;
+};
+
+// A clock input of a site (tb_pll_site): the site's input pin (port kind port, index 0, an RE of
+// kind DEV_ELEMENT_IO96_RE named "<site>|clk<port>"), driven through a core-interface multiplexer
+// element (kind DEV_ELEMENT_IO96CORE_INTF_FS_RE, the output pin "<site>|mux<port>" of a block of
+// that name, block-level port text mux; none when mux is empty) from the pin of the bank's
+// top-level port source (tb_top_level_port, from the core; none when source is empty).
+struct tb_clock_input {
+    std::string site;
+    uint32_t port = 0;
+    std::string mux{};
+    std::string source{};
+};
+
 // A top-level port of a bank's block-level connectivity: a place block "<bank>|<name>" whose one
 // pin (an RE of kind DEV_ELEMENT_IO96_RE named "<bank>|<name>", block-level port text name) is
 // marked top-level. from_core: the port drives into the bank (its pin is an output, port kind
@@ -124,8 +151,10 @@ struct tb_io96_params {
     // Banks whose PHY-clock route zips into the bank on their left (so not B = 0 of a row).
     std::set<std::string> zippers{};
     std::vector<tb_ufi_route> ufi_routes{};
+    std::vector<tb_pll_site> pll_sites{};
     std::vector<tb_top_level_port> top_level_ports{};
     std::vector<tb_routed_net> routed_nets{};
+    std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -168,18 +197,25 @@ public:
     // (same family and traits), which the TB utilities test in its place. set_current_device
     // enters only the device's own.
     void register_facts() const;
+    // How many tile blocks the PLL sites made.
+    size_t tile_blocks() const;
+    // How many multiplexer blocks the clock inputs made.
+    size_t clock_muxes() const;
 
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
-    // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes): its bank's
-    // group, that block as location. std::out_of_range for any other name.
+    // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes) or a PLL site
+    // (tb_io96_params::pll_sites): its bank's group, that block as location. std::out_of_range for
+    // any other name.
     void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
 
 private:
     tb_io96_params m_params;
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
-    std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block)
+    std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block), PLL sites too
+    size_t m_tile_blocks = 0;
+    size_t m_clock_muxes = 0;
 };
 
 // The integrity check: check_device passes; every instance has its place block (element, name,

@@ -71,7 +71,11 @@ constexpr IN k_obuf_in[] = {{DB_IPORT_OBUF_IN, 1}};
 constexpr OUT k_buf_out[] = {{DB_OPORT_BUF_OUT, 1}};
 constexpr IN k_pad_in[] = {{DB_IPORT_PAD_IN, 1}};
 constexpr OUT k_pad_out[] = {{DB_OPORT_PAD_OUT, 1}};
-constexpr OUT k_pseudo_diff_out[] = {{DB_OPORT_BUF_OUT, 1}, {DB_OPORT_BUF_OUTBAR, 1}};
+// A pseudo-differential output: data and output enable, each with a true and a complement side.
+constexpr IN k_pseudo_diff_in[] = {{DB_IPORT_BUF_IN, 1}, {DB_IPORT_PDO_OE_IN, 1}, {DB_IPORT_PDO_BAR_IN, 1},
+                                   {DB_IPORT_PDO_BAR_OE_IN, 1}};
+constexpr OUT k_pseudo_diff_out[] = {{DB_OPORT_BUF_OUT, 1}, {DB_OPORT_BUF_OUTBAR, 1}, {DB_OPORT_PDO_OE_OUT, 1},
+                                     {DB_OPORT_PDO_OE_OUTBAR, 1}};
 
 constexpr IN k_clk_in[] = {{DB_IPORT_CLKIN, 1}};
 constexpr IN k_clk_mux_in[] = {{DB_IPORT_CLKIN, 4}};
@@ -96,11 +100,30 @@ constexpr OUT k_ufi_out[] = {{DB_OPORT_UFI_DATA_OUT, 1}};
 constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
                              {DB_IPORT_ESRAM_CH4_ENABLE, 1}, {DB_IPORT_ESRAM_CH6_ENABLE, 1}};
 
+// Registers: a flip-flop's data, clock, enable and clears; an input DDIO register's two data
+// outputs; an output DDIO register's two data inputs, its cascade inputs and its data output.
+constexpr IN k_ff_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
+                          {DB_IPORT_REG_SCLR, 1},    {DB_IPORT_REG_ACLR, 1}};
+constexpr OUT k_ff_out[] = {{DB_OPORT_REG_OUT, 1}};
+constexpr IN k_ddio_in_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
+                               {DB_IPORT_DDIO_DATA_HI, 1}, {DB_IPORT_DDIO_DATA_LO, 1}};
+constexpr OUT k_ddio_in_out[] = {{DB_OPORT_DDIO_REG_OUT_HI, 1}, {DB_OPORT_DDIO_REG_OUT_LO, 1}};
+constexpr IN k_ddio_out_in[] = {{DB_IPORT_REG_CLK, 1},         {DB_IPORT_REG_ENA, 1},
+                                {DB_IPORT_DDIO_DATA_HI, 1},    {DB_IPORT_DDIO_DATA_LO, 1},
+                                {DB_IPORT_DDIO_CASCADE_HI, 1}, {DB_IPORT_DDIO_CASCADE_LO, 1}};
+constexpr OUT k_ddio_out_out[] = {{DB_OPORT_DDIO_DATA_OUT, 1}};
+constexpr IN k_termination_in[] = {{DB_IPORT_TERMINATION_CAL_IN, 1}};
+constexpr OUT k_termination_out[] = {{DB_OPORT_TERMINATION_CTRL_OUT, 1}};
+constexpr IN k_clk_burst_in[] = {{DB_IPORT_CLK_BURST_CLKIN, 1}, {DB_IPORT_CLK_BURST_ENA, 1}};
+
 constexpr std::span<const IN> k_no_in;
 constexpr std::span<const OUT> k_no_out;
 
 #define ROW(TYPE, KIND, BASIC, INPUTS, OUTPUTS) \
-    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS}
+    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS, CDB_ATOM_MODAL_KIND_NONE}
+#define MODAL_ROW(TYPE, KIND, BASIC, INPUTS, OUTPUTS, MODAL)                                        \
+    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS, \
+     CDB_ATOM_MODAL_KIND_##MODAL}
 
 // In the order of cdb_atom_type.def; every type has its row (the tests check).
 constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
@@ -120,7 +143,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(IO_IBUF, IO_IBUF, IO_IBUF, k_ibuf_in, k_buf_out),
     ROW(IO_OBUF, IO_OBUF, IO_OBUF, k_obuf_in, k_buf_out),
     ROW(IO_PAD, IO_PAD, IO_PAD, k_pad_in, k_pad_out),
-    ROW(PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, k_ibuf_in, k_pseudo_diff_out),
+    ROW(PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, PSEUDO_DIFF_OUT, k_pseudo_diff_in, k_pseudo_diff_out),
     ROW(CLKBUF, CLKBUF, CLKBUF, k_clk_in, k_clk_out),
     ROW(CLK_GATE, CLK_GATE, CLK_GATE, k_clk_in, k_clk_out),
     ROW(CLK_MUX, CLK_MUX, CLK_MUX, k_clk_mux_in, k_clk_out),
@@ -150,8 +173,17 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
     ROW(UFI, UFI, UFI, k_ufi_in, k_ufi_out),
     ROW(ESRAM, NONE, ESRAM, k_esram_in, k_no_out),
+    ROW(FF, FF, FF, k_ff_in, k_ff_out),
+    MODAL_ROW(IO_INPUT_FF, FF, FF, k_ff_in, k_ff_out, INPUT_REGISTER),
+    MODAL_ROW(IO_OUTPUT_FF, FF, FF, k_ff_in, k_ff_out, OUTPUT_REGISTER),
+    MODAL_ROW(IO_OE_FF, FF, FF, k_ff_in, k_ff_out, OE_REGISTER),
+    ROW(DDIO_IN, DDIO_IN, DDIO_IN, k_ddio_in_in, k_ddio_in_out),
+    ROW(DDIO_OUT, DDIO_OUT, DDIO_OUT, k_ddio_out_in, k_ddio_out_out),
+    ROW(TERMINATION, TERMINATION, TERMINATION, k_termination_in, k_termination_out),
+    ROW(CLK_BURST, CLK_BURST, CLK_BURST, k_clk_burst_in, k_clk_out),
 };
 
+#undef MODAL_ROW
 #undef ROW
 
 } // namespace

@@ -89,6 +89,7 @@ struct CDB_ATOM_EDIT_ACCESS {
         CDB_ATOM_DESIGN* design = netlist->m_design;
         CDB_ATOM_NODE* atom = make_atom(info->kind, netlist, type, unsigned(design->by_id.size()), name);
         atom->m_basic_type = info->basic_type;
+        atom->m_modal_kind = info->modal_kind;
         design->by_id.push_back(atom);
         size_t inputs = 0, outputs = 0;
         for (const CDB_ATOM_INPUT_BUS& bus : info->inputs)
@@ -510,6 +511,23 @@ bool cdb_is_connected(const CDB_ATOM_ITERM* term, CDB_TRAVERSE mode)
 bool cdb_is_connected(const CDB_ATOM_OTERM* term, CDB_TRAVERSE mode)
 {
     return term != nullptr && term->has_fanout(mode);
+}
+
+bool CDB_ATOM_ITERM::has_global_connection_kind() const
+{
+    switch (m_connection_kind) {
+    case 0: case 1: case 3: case 4: return false;
+    default: return true;
+    }
+}
+
+bool CDB_ATOM_OTERM::is_global() const
+{
+    for (const CDB_ATOM_ITERM* t = get_first_fanout(CDB_TRAVERSE_RAW); t != end_raw_iterm_fanout();
+         t = t->get_next_fanout(CDB_TRAVERSE_RAW))
+        if (t->has_global_connection_kind())
+            return true;
+    return false;
 }
 
 // ---- edits

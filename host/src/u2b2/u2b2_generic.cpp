@@ -2,9 +2,12 @@
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_term.h>
 #include <dbcm/dbcm_chip.h>
 #include <dsym/dsym.h>
 #include <u2b2/u2b2_module.h>
+#include <u2b2/u2b2_port_map.h>
+#include <zsym/zsym.h>
 
 #include "sim/generic_records.h"
 #include "sim/journal.h"
@@ -34,12 +37,76 @@ std::vector<sim::generic_translate_call>& l_translate_calls()
     return calls;
 }
 
+std::vector<sim::generic_port_map_call>& l_port_map_calls()
+{
+    static std::vector<sim::generic_port_map_call> calls;
+    return calls;
+}
+
+template <typename TERM>
+std::string l_term_port_name(const TERM* term)
+{
+    return std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+}
+
+// The generic port mapping the stand-in does: the terminals the predicates accept, each on the
+// configuration's block port named after it.
+void l_generic_port_map(const char* step, U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config,
+                        const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR& accessor, const U2B2_GENERIC::NODE_FILTER& node_filter,
+                        const std::vector<const U2B2_GENERIC::OTERM_FILTER*>& oterm_filters,
+                        const std::vector<const U2B2_GENERIC::ITERM_FILTER*>& iterm_filters, bool flag,
+                        U2B2_PORT_MAP_TYPE_ENUM type)
+{
+    l_note_step(flag ? (std::string(step) + " (flag)").c_str() : step, config);
+    sim::generic_port_map_call call;
+    call.step = step;
+    call.config = l_config_name(config);
+    call.accessor = &accessor;
+    call.flag = flag;
+    if (config != nullptr) {
+        const U2B2_NETLIST::NETLIST* netlist = config->get_netlist();
+        CDB_ATOM_NETLIST* atoms = netlist != nullptr ? netlist->get_cdb_netlist() : nullptr;
+        const DBCM_DEVICE* device = config->get_device();
+        auto enter = [&](unsigned id, ZSYM port, uint16_t index, const std::string& name, unsigned pair, bool output) {
+            call.mapped.push_back({id, name, pair, output});
+            if (db != nullptr && device != nullptr)
+                db->map(U2B2_LOGICAL_PORT{id, port, index, 0, 0},
+                        device->get_port_handle(config->get_bcm_block_id(), ZSYM::use(1, name)), type);
+        };
+        for (unsigned id : config->get_atoms()) {
+            const CDB_ATOM_NODE* atom = atoms != nullptr ? atoms->get_atom_by_id(id) : nullptr;
+            if (node_filter && node_filter(atom)) {
+                call.atoms_left_out.push_back(id);
+                continue;
+            }
+            call.atoms_kept.push_back(id);
+            if (atom == nullptr)
+                continue;
+            for (const CDB_ATOM_OTERM* t : atom->oterms())
+                for (unsigned pair = 0; pair < oterm_filters.size(); ++pair)
+                    if (*oterm_filters[pair] && (*oterm_filters[pair])(t)) {
+                        enter(id, t->get_port_symbol(), t->get_port_index(), l_term_port_name(t), pair + 1, true);
+                        break;
+                    }
+            for (const CDB_ATOM_ITERM* t : atom->iterms())
+                for (unsigned pair = 0; pair < iterm_filters.size(); ++pair)
+                    if (*iterm_filters[pair] && (*iterm_filters[pair])(t)) {
+                        enter(id, t->get_port_symbol(), t->get_port_index(), l_term_port_name(t), pair + 1, false);
+                        break;
+                    }
+        }
+    }
+    l_port_map_calls().push_back(std::move(call));
+}
+
 } // namespace
 
 namespace sim {
 
 const std::vector<generic_translate_call>& generic_translate_calls() { return l_translate_calls(); }
 void generic_translate_calls_reset() { l_translate_calls().clear(); }
+const std::vector<generic_port_map_call>& generic_port_map_calls() { return l_port_map_calls(); }
+void generic_port_map_calls_reset() { l_port_map_calls().clear(); }
 
 } // namespace sim
 
@@ -124,9 +191,10 @@ void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const D
                         const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2,
                         const OTERM_FILTER& oterm_filter_3, const ITERM_FILTER& iterm_filter_3, bool flag)
 {
-    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
-    (void)oterm_filter_2, (void)iterm_filter_2, (void)oterm_filter_3, (void)iterm_filter_3;
-    l_note_step(flag ? "port_map_top_level (flag)" : "port_map_top_level", config);
+    (void)chip;
+    l_generic_port_map("port_map_top_level", db, config, accessor, node_filter,
+                       {&oterm_filter_1, &oterm_filter_2, &oterm_filter_3}, {&iterm_filter_1, &iterm_filter_2, &iterm_filter_3},
+                       flag, U2B2_PORT_MAP_TYPE_TOP_LEVEL);
 }
 
 void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -134,9 +202,9 @@ void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM
                      const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
                      const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2, bool flag)
 {
-    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
-    (void)oterm_filter_2, (void)iterm_filter_2;
-    l_note_step(flag ? "port_map_timing (flag)" : "port_map_timing", config);
+    (void)chip;
+    l_generic_port_map("port_map_timing", db, config, accessor, node_filter, {&oterm_filter_1, &oterm_filter_2},
+                       {&iterm_filter_1, &iterm_filter_2}, flag, U2B2_PORT_MAP_TYPE_TIMING);
 }
 
 void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,

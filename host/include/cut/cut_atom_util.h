@@ -15,6 +15,7 @@
 // The primitive types the port widths are told by.
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_REFCLK_INPUT = 382,   // reference-clock atoms
+    CDB_WYSIWYG_IO_12_LANE = 4301,    // IO12 lanes (a number of our own)
 };
 
 namespace CUT_ATOM_UTIL {
@@ -22,6 +23,12 @@ namespace CUT_ATOM_UTIL {
 // The number of indices an output port of that primitive type has: 4 for the two chain outputs
 // (14953, 14942) of reference-clock atoms, 1 for their other outputs, 0 for what is not known.
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
+// The number of indices an input port of that primitive type has: 4 for the core read and write
+// inputs (14245, 14246) of IO12 lanes, 1 for their other inputs, 0 for what is not known.
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
+// The primitive type of an atom: CDB_WYSIWYG_IO_12_LANE for a lane, CDB_WYSIWYG_REFCLK_INPUT for
+// a reference-clock atom, else 0 (none known).
+CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom);
 
 using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
 

@@ -40,6 +40,26 @@ int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port)
     return 1;
 }
 
+int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port)
+{
+    if (type != CDB_WYSIWYG_IO_12_LANE)
+        return 0;
+    if (port == DB_IPORT_MRNK_READ_CORE_IN || port == DB_IPORT_MRNK_WRITE_CORE_IN)
+        return 4;
+    return 1;
+}
+
+CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom)
+{
+    if (atom == nullptr)
+        return CDB_WYSIWYG_TYPE(0);
+    if (atom->get_atom_type() == CDB_ATOM_IO_12_LANE_ENUM)
+        return CDB_WYSIWYG_IO_12_LANE;
+    if (atom->get_atom_type() == CDB_ATOM_REFCLK_INPUT_ENUM)
+        return CDB_WYSIWYG_REFCLK_INPUT;
+    return CDB_WYSIWYG_TYPE(0);
+}
+
 CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
 {
     if (atom == nullptr)

@@ -4,6 +4,7 @@
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <dsym/dsym.h>
 #include <hdb/hdb_instance_name.h>
+#include <sim/configuration_run.h>
 #include <sim/settings.h>
 
 #include <algorithm>
@@ -568,7 +569,11 @@ public:
         const size_t arrow = text.find("->");
         if (arrow == std::string_view::npos)
             l_fail(at, std::string("expected ") + form + ", got " + l_quote(std::string(text)));
-        const std::string_view sink_text = l_trim(text.substr(arrow + 2));
+        std::string_view sink_text = l_trim(text.substr(arrow + 2));
+        // "~" in front of the sink: the sink's input inverts the signal.
+        const bool inverted = !sink_text.empty() && sink_text.front() == '~';
+        if (inverted)
+            sink_text = l_trim(sink_text.substr(1));
         const auto [source, oport_ref] = end_of(l_trim(text.substr(0, arrow)), at, inside);
         const auto [sink, iport_ref] = end_of(sink_text, at, inside);
         const std::optional<DB_OUTPUT_PORT_TYPE> oport = output_port(oport_ref.port);
@@ -585,7 +590,9 @@ public:
                                "[" + std::to_string(by->get_port_index()) + "])");
             }
         }
-        m_netlist.connect(source, *oport, oport_ref.index, sink, *iport, iport_ref.index);
+        CDB_ATOM_ITERM* term = m_netlist.connect(source, *oport, oport_ref.index, sink, *iport, iport_ref.index);
+        if (inverted)
+            set_iterm_inverted(term, true);
     }
 
     // "inputs": {"port[index]": "port atom"}: the blackbox's input continues inside as the port

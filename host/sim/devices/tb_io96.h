@@ -134,6 +134,13 @@ struct tb_routed_net {
     std::vector<std::string> loads{};
 };
 
+// A programmable-inversion port of a bank: the port name declared with the rpi flag on the bank's
+// node of the configuration model (DBCM_TREE::add_port).
+struct tb_rpi_port {
+    std::string bank;
+    std::string name;
+};
+
 struct tb_io96_params {
     int family = 29;                         // 29 or 28; the base family is 29 either way
     int device = 341;                        // DEV_DEVICE_ENUM
@@ -155,6 +162,7 @@ struct tb_io96_params {
     std::vector<tb_top_level_port> top_level_ports{};
     std::vector<tb_routed_net> routed_nets{};
     std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
+    std::vector<tb_rpi_port> rpi_ports{};
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };

@@ -2,6 +2,7 @@
 
 #include "u2b2_ioss_tb_io96_atom_classification.h"
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
+#include "u2b2_ioss_tb_io96_port_map_registry.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
@@ -170,7 +171,30 @@ PORT_MAP_FN l_find_port_map(const std::string& name)
     // The maps of the atom kinds and the register passes, each entered with its own code.
     static const std::unordered_map<std::string, PORT_MAP_FN> maps = {};
     const auto it = maps.find(name);
-    return it == maps.end() ? nullptr : it->second;
+    return it == maps.end() ? l_find_registered_port_map(name) : it->second;
+}
+
+namespace {
+
+std::unordered_map<std::string, PORT_MAP_FN>& l_registered_maps()
+{
+    static std::unordered_map<std::string, PORT_MAP_FN> s_maps;
+    return s_maps;
+}
+
+} // namespace
+
+PORT_MAP_ENTRY::PORT_MAP_ENTRY(const char* name, PORT_MAP_FN map)
+{
+    if (!l_registered_maps().emplace(name, map).second)
+        u2b2_ioss_internal_error((std::string("duplicate port map ") + name).c_str(),
+                                 "db/u2b2_ioss/u2b2_ioss_tb_io96_config_creator_module", __LINE__);
+}
+
+PORT_MAP_FN l_find_registered_port_map(const std::string& name)
+{
+    const auto it = l_registered_maps().find(name);
+    return it == l_registered_maps().end() ? nullptr : it->second;
 }
 
 void l_port_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip, U2B2_PORT_MAP_TYPE_ENUM type)

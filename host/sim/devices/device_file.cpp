@@ -397,6 +397,10 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                         (field == "site" ? c.site : field == "mux" ? c.mux : c.source) = value.get<std::string>();
                     } else if (field == "port") {
                         c.port = uint32_t(l_int(value, at + "/" + field));
+                    } else if (field == "output") {
+                        if (!value.is_boolean())
+                            l_fail(at + "/" + field, "expected true or false");
+                        c.output = value.get<bool>();
                     } else {
                         l_fail(at + "/" + field, "unknown key for a clock input");
                     }

@@ -611,7 +611,7 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             implementation impl{site.implementation, {}};
             for (const tb_clock_input& c : p.clock_inputs)
                 if (c.site == site.name)
-                    impl.ports.push_back({port_direction::input, c.port, 1});
+                    impl.ports.push_back({c.output ? port_direction::output : port_direction::input, c.port, 1});
             const uint32_t gid = add_block({.element = site.element, .name = site.name, .parent = tile->second,
                                             .x = bank->x, .y = bank->y, .instance_name = "XIOPLL",
                                             .implementation = add_implementation(std::move(impl))});
@@ -649,6 +649,20 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             const block* site_block = site != m_ufi_blocks.end() ? find_block(site->second.second) : nullptr;
             if (site_block == nullptr || site_block->parent == no_gid)
                 l_refuse("a clock input of \"" + c.site + "\", which is no PLL site");
+            if (c.output) {
+                if (!c.mux.empty())
+                    l_refuse("an output pin of \"" + c.site + "\" behind a multiplexer");
+                const uint32_t pin = add_port_re(site_block->gid, port_direction::output, c.port, 0, DEV_ELEMENT_IO96_RE,
+                                                 c.site + "|out" + std::to_string(c.port));
+                if (!c.source.empty()) {
+                    const std::string bank = find_block(find_block(site_block->parent)->parent)->name;
+                    const routing_element* top = find_re(bank + "|" + c.source);
+                    if (top == nullptr)
+                        l_refuse("an output pin driving \"" + c.source + "\", which is no top-level port of \"" + bank + "\"");
+                    connect(pin, top->gid);
+                }
+                continue;
+            }
             const uint32_t pin = add_port_re(site_block->gid, port_direction::input, c.port, 0, DEV_ELEMENT_IO96_RE,
                                              c.site + "|clk" + std::to_string(c.port));
             uint32_t into = pin;

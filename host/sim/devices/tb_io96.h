@@ -107,11 +107,16 @@ struct tb_pll_site {
 // element (kind DEV_ELEMENT_IO96CORE_INTF_FS_RE, the output pin "<site>|mux<port>" of a block of
 // that name, block-level port text mux; none when mux is empty) from the pin of the bank's
 // top-level port source (tb_top_level_port, from the core; none when source is empty).
+//
+// output: the site's output pin instead (port kind port, index 0, named "<site>|out<port>"),
+// driving the pin of the bank's top-level port source (the bank's side: not from_core; none when
+// source is empty); mux must then be empty.
 struct tb_clock_input {
     std::string site;
     uint32_t port = 0;
     std::string mux{};
     std::string source{};
+    bool output = false;
 };
 
 // A top-level port of a bank's block-level connectivity: a place block "<bank>|<name>" whose one

@@ -29,6 +29,7 @@ struct A2C_STORE {
     std::set<const CDB_ATOM_NODE*> constrained;
     std::map<TERM_KEY, U2B2_A2C_PORT> mappings;
     std::set<std::pair<const CDB_ATOM_NODE*, int>> mapped_atoms;   // (atom, direction)
+    std::map<const CDB_ATOM_OTERM*, std::vector<std::string>> bcm_ports;
 };
 
 A2C_STORE& l_store()
@@ -62,6 +63,17 @@ bool A2C_INTERFACE::atom_has_a2c_constraints(const CDB_ATOM_NODE& atom) const
     const A2C_STORE& store = l_store();
     return store.constrained.count(&atom) != 0 || store.mapped_atoms.count({&atom, 0}) != 0 ||
            store.mapped_atoms.count({&atom, 1}) != 0;
+}
+
+std::vector<ZSYM> A2C_INTERFACE::get_atom_mapping(const CDB_ATOM_PORT_BASE<true>& port) const
+{
+    std::vector<ZSYM> symbols;
+    const auto it = l_store().bcm_ports.find(port.get_term());
+    if (port.get_term() == nullptr || it == l_store().bcm_ports.end())
+        return symbols;
+    for (const std::string& name : it->second)
+        symbols.push_back(ZSYM::use(1, name));
+    return symbols;
 }
 
 U2B2_PORT_MAP_INTERFACE* U2B2_PORT_MAP_INTERFACE::get_instance(U2B2_PORT_MAP_DB* database, const void*)
@@ -121,6 +133,14 @@ void a2c_map_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t 
 {
     l_store().mappings[TERM_KEY(atom, 1, int(port), index)] = U2B2_A2C_PORT{to_port, to_index};
     l_store().mapped_atoms.insert({atom, 1});
+}
+
+void a2c_set_bcm_ports(const CDB_ATOM_OTERM* oterm, std::vector<std::string> ports)
+{
+    if (ports.empty())
+        l_store().bcm_ports.erase(oterm);
+    else
+        l_store().bcm_ports[oterm] = std::move(ports);
 }
 
 void a2c_reset() { l_store() = A2C_STORE(); }

@@ -9,6 +9,11 @@
 //     holding a lane atom with a UFI of its own place block: a UFI driving the lane (odd lanes)
 //     or driven by it (even lanes), whose data port reaches a core-interface element three hops
 //     away (interface 0 for lanes 1 and 2, interface 1 for lanes 3 and 4), so the lane-interface and periphery-to-core steps walk each UFI's route.
+//   BM_ConfigurationRunGpioRegisters/<banks>: 12 or 96 banks, a pad at every GPIO position of
+//     each (both tiles, four lanes, six register groups, two wrappers: 96 pads) with its input and
+//     output buffers, an input DDIO (full rate), an output FF and an output-enable FF, each
+//     register on a site whose pins reach the bank's top-level ports, so both port-map passes
+//     search every register pin.
 //   BM_ConfigurationRunAtoms/<atoms>: 12 banks, the design's atoms spread over the banks' lanes
 //     as pad and input-buffer pairs (about 10,000 or 80,000 atoms in all).
 //
@@ -54,6 +59,7 @@ struct RUN_SETUP {
               sim::tb_io96_params{.device = 341, .rows = rows, .banks_per_row = banks_per_row}))
     {
     }
+    explicit RUN_SETUP(const sim::tb_io96_params& params) : device(std::make_unique<sim::tb_io96_device>(params)) {}
     CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& bank, const std::string& blc)
     {
         CDB_ATOM_NODE* a = design.add_atom(type, "a" + std::to_string(atoms++));
@@ -189,6 +195,75 @@ void BM_ConfigurationRunBanks(benchmark::State& state) { l_run_banks(state, fals
 
 void BM_ConfigurationRunBanksWithLanes(benchmark::State& state) { l_run_banks(state, true); }
 
+// The register sites of every GPIO position of every bank: "<bank>|<i|o|e><n>".
+sim::tb_io96_params l_gpio_params(unsigned rows, unsigned per_row)
+{
+    sim::tb_io96_params p{.device = 341, .rows = rows, .banks_per_row = per_row};
+    for (unsigned s = 0; s < rows; ++s)
+        for (unsigned b = 0; b < per_row; ++b) {
+            const std::string bank = "pio_" + std::to_string(s) + "_" + std::to_string(b);
+            for (const char* port : {"clk", "ena", "d_hi", "d_lo", "o_data", "oe_d"})
+                p.top_level_ports.push_back({bank, port, true});
+            for (const char* port : {"rx_hi", "rx_lo"})
+                p.top_level_ports.push_back({bank, port, false});
+            for (unsigned n = 0; n < 96; ++n) {
+                const std::string at = bank + "|";
+                p.register_sites.push_back({at + "i" + std::to_string(n), bank,
+                                            {{7, "clk"}, {8, "ena"}, {73, "d_hi"}, {74, "d_lo"}},
+                                            {{514, "rx_hi"}, {513, "rx_lo"}}});
+                p.register_sites.push_back({at + "o" + std::to_string(n), bank,
+                                            {{7, "clk"}, {8, "ena"}, {558, "o_data"}}, {}});
+                p.register_sites.push_back({at + "e" + std::to_string(n), bank,
+                                            {{7, "clk"}, {8, "ena"}, {20, "oe_d"}}, {}});
+            }
+        }
+    return p;
+}
+
+void BM_ConfigurationRunGpioRegisters(benchmark::State& state)
+{
+    const unsigned banks = unsigned(state.range(0));
+    const unsigned per_row = banks >= 96 ? 12 : 6;
+    RUN_SETUP setup(l_gpio_params(banks / per_row, per_row));
+    for (const sim::tb_io96_instance& bank : setup.device->instances()) {
+        if (bank.kind != sim::tb_io96_kind::bank)
+            continue;
+        // The bank's core logic: one driver per bank, as a design's clock and enable nets are.
+        CDB_ATOM_NODE* core = setup.design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core_" + bank.name);
+        unsigned n = 0;
+        for (bool top : {false, true})
+            for (unsigned lane = 1; lane <= 4; ++lane)
+                for (unsigned group = 0; group < 6; ++group)
+                    for (unsigned wrapper = 0; wrapper < 2; ++wrapper, ++n) {
+                        const auto reg = [&](const char* leaf) { return BLC::gpio_register(top, lane, group, wrapper, leaf); };
+                        CDB_ATOM_NODE* pad = setup.atom(CDB_ATOM_IO_PAD_ENUM, bank.name, reg("PAD"));
+                        cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(313), 2);
+                        cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(315), 3);
+                        const std::string buffer = BLC::io_buffer(top, lane, group, wrapper);
+                        CDB_ATOM_NODE* ibuf = setup.atom(CDB_ATOM_IO_IBUF_ENUM, bank.name, buffer);
+                        CDB_ATOM_NODE* obuf = setup.atom(CDB_ATOM_IO_OBUF_ENUM, bank.name, buffer);
+                        const std::string site = bank.name + "|";
+                        CDB_ATOM_NODE* ddio = setup.atom(CDB_ATOM_DDIO_IN_ENUM, site + "i" + std::to_string(n),
+                                                         reg("IPATH/DDIO_IN_FR"));
+                        CDB_ATOM_NODE* out_ff = setup.atom(CDB_ATOM_IO_OUTPUT_FF_ENUM, site + "o" + std::to_string(n),
+                                                           reg("OPATH/FF"));
+                        CDB_ATOM_NODE* oe_ff = setup.atom(CDB_ATOM_IO_OE_FF_ENUM, site + "e" + std::to_string(n),
+                                                          reg("OEPATH/FF"));
+                        setup.design.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
+                        setup.design.connect(ibuf, DB_OPORT_BUF_OUT, 0, ddio, DB_IPORT_REG_DATA_IN, 0);
+                        setup.design.connect(obuf, DB_OPORT_BUF_OUT, 0, pad, DB_IPORT_PAD_IN, 0);
+                        setup.design.connect(out_ff, DB_OPORT_REG_OUT, 0, obuf, DB_IPORT_OBUF_IN, 0);
+                        setup.design.connect(oe_ff, DB_OPORT_REG_OUT, 0, obuf, DB_INPUT_PORT_TYPE(22), 0);
+                        for (CDB_ATOM_NODE* r : {ddio, out_ff, oe_ff})
+                            for (DB_INPUT_PORT_TYPE port : {DB_IPORT_REG_CLK, DB_IPORT_REG_ENA})
+                                setup.design.connect(core, DB_OUTPUT_PORT_TYPE(9), 0, r, port, 0);
+                        for (CDB_ATOM_NODE* r : {out_ff, oe_ff})
+                            setup.design.connect(core, DB_OUTPUT_PORT_TYPE(9), 0, r, DB_IPORT_REG_DATA_IN, 0);
+                    }
+    }
+    l_run(state, setup);
+}
+
 void BM_ConfigurationRunAtoms(benchmark::State& state)
 {
     const unsigned wanted = unsigned(state.range(0));
@@ -209,6 +284,7 @@ void BM_ConfigurationRunAtoms(benchmark::State& state)
 
 BENCHMARK(BM_ConfigurationRunBanks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunBanksWithLanes)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigurationRunGpioRegisters)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunAtoms)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -394,7 +394,7 @@ void l_rpi_map_physical(DBCM_PORT_HANDLE port, bool invert, const U2B2_CONFIG* c
     if (mux == DBCM_INVALID_PORT) {
         const ZSYM name = device->get_port_symbol(port);
         l_internal_error(KESTAVON::fmt_sprintf("Trying to invert port %s:%s, which doesn't connect to RPI mux!",
-                                               device->get_block_name(device->get_block_of_port(port)).c_str(),
+                                               device->get_tree().get_path(device->get_block_of_port(port)).to_string("/").c_str(),
                                                name.cname()),
                          __LINE__);
     }

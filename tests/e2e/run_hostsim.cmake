@@ -65,7 +65,7 @@ if(CHIP)
   endforeach()
 endif()
 # NETLIST, PLACEMENT and PORT_MAPS: regexes that must be in the netlist, the placed design and the
-# port maps hostsim wrote with --out out.
+# port-map database hostsim wrote with --out out.
 foreach(kind IN ITEMS NETLIST PLACEMENT PORT_MAPS)
   if(${kind})
     string(TOLOWER ${kind} file)

@@ -35,6 +35,8 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
             known = known || r.name == instance;
         for (const sim::tb_pll_site& s : tb->params().pll_sites)
             known = known || s.name == instance;
+        for (const sim::tb_register_site& s : tb->params().register_sites)
+            known = known || s.name == instance;
         if (atom == nullptr || !known) {
             std::fprintf(stderr, "hostsim: atom %s: location \"%s\" is no block instance of the device\n",
                          atom_path.c_str(), location.c_str());

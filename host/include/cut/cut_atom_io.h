@@ -65,6 +65,11 @@ public:
     // is not null it tells whether the answer is ambiguous: that buffer's output feeds more than
     // one pad.
     static const CDB_ATOM_NODE* get_output_buffer(const CDB_ATOM_NODE* pad, bool* flag);
+    // The pad of a buffer: the first I/O pad (in fan-out order) that an output buffer's output
+    // DB_OPORT_BUF_OUT feeds, or the I/O pad that drives an input buffer's input DB_IPORT_BUF_IN;
+    // null for none (and for a null atom or an atom that is no buffer). through_hierarchy: follow
+    // the connection across hierarchy boundaries (traversal 1), else within the netlist (3).
+    static const CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool through_hierarchy);
 
     // The VCCIO supply of a bank (or half) as the package gives it; DEV_VOLTAGE_INVALID without
     // package information or for a bank the package gives none. The hierarchy-database instance

@@ -425,6 +425,50 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                 }
                 p.rpi_ports.push_back(r);
             }
+        // --- GPIO register sites: [{"name", "bank", "inputs": {"<port>": "<top-level port>"},
+        //     "outputs": {...}}, ...] ---
+        } else if (key == "register_sites") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of register sites");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"name\", \"bank\", \"inputs\" and \"outputs\"");
+                tb_register_site site;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field == "name" || field == "bank") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a string");
+                        (field == "name" ? site.name : site.bank) = value.get<std::string>();
+                    } else if (field == "inputs" || field == "outputs") {
+                        if (!value.is_object())
+                            l_fail(at + "/" + field, "expected an object of port kind -> top-level port name");
+                        for (const auto& [port, top] : value.items()) {
+                            const std::string where = at + "/" + field + "/" + port;
+                            if (!top.is_string())
+                                l_fail(where, "expected a top-level port name (\"\" for none)");
+                            size_t used = 0;
+                            unsigned long number = 0;
+                            try {
+                                number = std::stoul(port, &used);
+                            } catch (const std::exception&) {
+                                used = 0;
+                            }
+                            if (used == 0 || used != port.size() || number > 0xFFFFFFFFul)
+                                l_fail(where, "expected a port kind number as the key");
+                            (field == "inputs" ? site.inputs : site.outputs)
+                                .push_back({uint32_t(number), top.get<std::string>()});
+                        }
+                    } else if (field == "clock_mux") {
+                        if (!value.is_string())
+                            l_fail(at + "/" + field, "expected a block-level port text");
+                        site.clock_mux = value.get<std::string>();
+                    } else {
+                        l_fail(at + "/" + field, "unknown key for a register site");
+                    }
+                }
+                p.register_sites.push_back(site);
+            }
         // --- VCCIO supplies of banks: {"<bank>": <DEV_VOLTAGE_ENUM number>, ...} ---
         } else if (key == "vccio_voltages") {
             if (!v.is_object())

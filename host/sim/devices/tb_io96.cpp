@@ -684,6 +684,59 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             }
         }
     }
+    // The GPIO register sites: pins wired to the bank's top-level ports.
+    int mux_impl = -1;
+    const auto mux_implementation = [&] {
+        if (mux_impl < 0)
+            mux_impl = add_implementation({1, {{port_direction::output, 30501, 1}}});
+        return mux_impl;
+    };
+    for (const tb_register_site& site : p.register_sites) {
+        const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+            return i.kind == tb_io96_kind::bank && i.name == site.bank;
+        });
+        if (bank == m_instances.end())
+            l_refuse("a register site \"" + site.name + "\" in \"" + site.bank + "\", which is no bank of the device");
+        if (site.name.empty() || find_block(site.name) != nullptr || m_ufi_blocks.count(site.name) != 0)
+            l_refuse("a register site named \"" + site.name + "\", which is empty or names a block already");
+        implementation impl{1, {}};
+        for (const auto& [port, top] : site.inputs)
+            impl.ports.push_back({port_direction::input, port, 1});
+        for (const auto& [port, top] : site.outputs)
+            impl.ports.push_back({port_direction::output, port, 1});
+        const uint32_t gid = add_block({.element = DEV_ELEMENT_IO96, .name = site.name,
+                                        .x = bank->x, .y = bank->y, .implementation = add_implementation(std::move(impl))});
+        m_ufi_blocks[site.name] = {bank->group, gid};
+        m_config_model->add_location(DBCM_LOCATION{gid}, bank->node);
+        const auto top_pin = [&](const std::string& port) {
+            const routing_element* top = find_re(site.bank + "|" + port);
+            if (top == nullptr)
+                l_refuse("a register site wired to \"" + port + "\", which is no top-level port of \"" + site.bank + "\"");
+            return top->gid;
+        };
+        for (const auto& [port, top] : site.inputs) {
+            const uint32_t pin = add_port_re(gid, port_direction::input, port, 0, DEV_ELEMENT_IO96_RE,
+                                             site.name + "|in" + std::to_string(port));
+            uint32_t into = pin;
+            if (port == DB_IPORT_REG_CLK && !site.clock_mux.empty()) {
+                const std::string mux_name = site.name + "|mux" + std::to_string(port);
+                const uint32_t mux = add_block({.element = DEV_ELEMENT_IO96, .name = mux_name, .x = bank->x,
+                                                .y = bank->y, .implementation = mux_implementation()});
+                into = add_port_re(mux, port_direction::output, 30501, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE, mux_name);
+                set_blc_port(into, site.clock_mux);
+                connect(into, pin);
+                ++m_clock_muxes;
+            }
+            if (!top.empty())
+                connect(top_pin(top), into);
+        }
+        for (const auto& [port, top] : site.outputs) {
+            const uint32_t pin = add_port_re(gid, port_direction::output, port, 0, DEV_ELEMENT_IO96_RE,
+                                             site.name + "|out" + std::to_string(port));
+            if (!top.empty())
+                connect(pin, top_pin(top));
+        }
+    }
     std::map<std::string, sim::routed_network_builder> networks;
     for (const tb_routed_net& net : p.routed_nets) {
         if (std::none_of(m_instances.begin(), m_instances.end(),
@@ -835,8 +888,10 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     for (const tb_ufi_route& r : p.ufi_routes)
         route_elements += r.hops + 1;
     route_elements += p.top_level_ports.size() + p.clock_inputs.size() + d.clock_muxes();
+    for (const tb_register_site& site : p.register_sites)
+        route_elements += site.inputs.size() + site.outputs.size();
     if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() +
-                                 p.top_level_ports.size() + d.clock_muxes() ||
+                                 p.top_level_ports.size() + d.clock_muxes() + p.register_sites.size() ||
         tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;

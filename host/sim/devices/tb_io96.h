@@ -146,6 +146,22 @@ struct tb_rpi_port {
     std::string name;
 };
 
+// A GPIO register site of its own place block (named name, at the bank's coordinates) whose
+// pins are wired to top-level ports of the bank (tb_top_level_port): each input pin (port kind,
+// index 0, an RE of kind DEV_ELEMENT_IO96_RE named "<site>|in<port>") is driven by the pin of the
+// named port (from the core), each output pin ("<site>|out<port>") drives the named port (to the
+// core); an empty name leaves the pin unwired. With clock_mux, the clock pin (port kind 7) is
+// driven through a core-interface multiplexer element (as tb_clock_input's, block-level port text
+// clock_mux, counted among the clock multiplexers) from its top-level port. An atom placed at name
+// sits on the site and belongs to the bank's configuration. Made after the top-level ports.
+struct tb_register_site {
+    std::string name;
+    std::string bank;
+    std::vector<std::pair<uint32_t, std::string>> inputs{};
+    std::vector<std::pair<uint32_t, std::string>> outputs{};
+    std::string clock_mux{};
+};
+
 struct tb_io96_params {
     int family = 29;                         // 29 or 28; the base family is 29 either way
     int device = 341;                        // DEV_DEVICE_ENUM
@@ -168,6 +184,7 @@ struct tb_io96_params {
     std::vector<tb_routed_net> routed_nets{};
     std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
     std::vector<tb_rpi_port> rpi_ports{};
+    std::vector<tb_register_site> register_sites{};   // made after the clock inputs, before the nets
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -218,7 +235,8 @@ public:
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
     // instance_name may also name a UFI route's block (tb_io96_params::ufi_routes) or a PLL site
-    // (tb_io96_params::pll_sites): its bank's group, that block as location. std::out_of_range for
+    // (tb_io96_params::pll_sites) or a register site (tb_io96_params::register_sites): its bank's
+    // group, that block as location. std::out_of_range for
     // any other name.
     void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
 

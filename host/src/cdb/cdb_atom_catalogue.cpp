@@ -103,7 +103,8 @@ constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2
 // Registers: a flip-flop's data, clock, enable and clears; an input DDIO register's two data
 // outputs; an output DDIO register's two data inputs, its cascade inputs and its data output.
 constexpr IN k_ff_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
-                          {DB_IPORT_REG_SCLR, 1},    {DB_IPORT_REG_ACLR, 1}};
+                          {DB_IPORT_REG_SCLR, 1},    {DB_IPORT_REG_ACLR, 1},
+                          {DB_IPORT_REG_CLR_ALT, 1}, {DB_IPORT_REG_SCLR_ALT, 1}};
 constexpr OUT k_ff_out[] = {{DB_OPORT_REG_OUT, 1}};
 constexpr IN k_ddio_in_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
                                {DB_IPORT_DDIO_DATA_HI, 1}, {DB_IPORT_DDIO_DATA_LO, 1}};

@@ -99,6 +99,28 @@ const CDB_ATOM_NODE* CUT_ATOM_IO::get_input_buffer(const CDB_ATOM_NODE* pad, boo
     return first;
 }
 
+const CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool through_hierarchy)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    const CDB_TRAVERSE mode = through_hierarchy ? CDB_TRAVERSE_HIERARCHY : CDB_TRAVERSE_RAW;
+    if (buffer->is_io_obuf()) {
+        const CDB_ATOM_OTERM* out = buffer->get_output_term_by_type(DB_OPORT_BUF_OUT, 0);
+        if (out == nullptr)
+            return nullptr;
+        for (const CDB_ATOM_ITERM* sink = out->get_first_fanout(mode); sink != nullptr; sink = sink->get_next_fanout(mode))
+            if (sink->get_atom()->is_io_pad())
+                return sink->get_atom();
+        return nullptr;
+    }
+    if (buffer->is_io_ibuf()) {
+        const CDB_ATOM_ITERM* in = buffer->get_input_term_by_type(DB_IPORT_BUF_IN, 0);
+        const CDB_ATOM_OTERM* source = in != nullptr ? in->get_source(mode) : nullptr;
+        return source != nullptr && source->get_atom()->is_io_pad() ? source->get_atom() : nullptr;
+    }
+    return nullptr;
+}
+
 const CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad, bool* flag)
 {
     const CDB_ATOM_NODE* buffer = nullptr;

@@ -1,5 +1,6 @@
 #include "u2b2_ioss_tb_io96_config_creator_module.h"
 
+#include "u2b2_ioss_tb_io96_rpi_map.h"
 #include "u2b2_ioss_tb_utils.h"
 #include "u2b2_ioss_zsym_auto.h"
 
@@ -143,6 +144,7 @@ void U2B2_TB_IO96_CONFIG_CREATOR_MODULE::initialize_serial_data(CDB_CHIP_DB_ENTR
 void U2B2_TB_IO96_CONFIG_CREATOR_MODULE::cleanup_serial_data()
 {
     m_accessor.clear();
+    m_non_atom_ports.reset();
     m_serial_data_initialized = false;
 }
 

@@ -23,7 +23,15 @@
 #include <u2b2/u2b2_module.h>
 #include <zsym/zsym.h>
 
+#include <memory>
+
 class DBCM_CHIP;
+
+namespace U2B2_IOSS_UTILS {
+inline namespace TB_IO96_RPI_MAP {
+class NON_ATOM_PORT_INDEX;
+}
+} // namespace U2B2_IOSS_UTILS
 
 namespace U2B2_IOSS_UTILS {
 
@@ -83,6 +91,13 @@ public:
     // register passes of a bank configuration with atoms.
     void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
 
+    // The programmable inversions of a configuration with atoms: its atoms' inputs, then the ports
+    // UFIs drive without an atom. See u2b2_ioss_tb_io96_rpi_map.h.
+    void rpi_map(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip,
+                 CDB_CHIP_DB_ENTRY_WRAPPER* entry) override;
+    // Whether the configuration's "MPFE_RELATION" is "ABOVE_USED_TILEAB" or "ABOVE_USED_TILEC".
+    bool is_above_used_mpfe(const U2B2_CONFIG* config, DBCM_CHIP* chip, CDB_CHIP_DB_ENTRY_WRAPPER* entry) const;
+
     // Decides the MPFE flag and the two PIO symbols from the current device (or its base
     // device); a device the table does not name leaves them as they are. Called only by
     // initialize_serial_data.
@@ -108,4 +123,7 @@ private:
     bool m_has_mpfe = false;
     BCM_SYMBOL m_pio_above_tileab;
     BCM_SYMBOL m_pio_above_tilec;
+    // The die's core-to-DB interface elements by UFI coordinates, found at the first rpi_map of
+    // the run and kept until cleanup_serial_data.
+    std::shared_ptr<const U2B2_IOSS_UTILS::NON_ATOM_PORT_INDEX> m_non_atom_ports;
 };

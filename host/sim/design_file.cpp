@@ -4,6 +4,7 @@
 #include <cdb/cdb_atom_netlist_sys.h>
 #include <dsym/dsym.h>
 #include <hdb/hdb_instance_name.h>
+#include <sim/configuration_run.h>
 #include <sim/settings.h>
 
 #include <algorithm>

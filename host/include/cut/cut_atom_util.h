@@ -16,6 +16,7 @@
 // plug-ins use; any other atom's primitive type is its atom type's number (get_wysiwyg_type).
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_REFCLK_INPUT = 382,   // reference-clock atoms
+    CDB_WYSIWYG_IO_12_LANE = 4301,    // IO12 lanes (a number of our own)
 };
 
 namespace CUT_ATOM_UTIL {
@@ -24,8 +25,12 @@ namespace CUT_ATOM_UTIL {
 // two chain outputs (14953, 14942) and 1 for their other outputs; for any other type the width of
 // the port's bus in the atom catalogue (cdb/cdb_atom_catalogue.h); 0 for what is not known.
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
+// The number of indices an input port of that primitive type has: the width of the port's bus in
+// the atom catalogue (reference-clock atoms: theirs); for IO12 lanes 4 for the core read and
+// write inputs (14245, 14246) and 1 for their other inputs; 0 for what is not known.
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
-// The atom's primitive type.
+// The primitive type of an atom: CDB_WYSIWYG_IO_12_LANE for a lane, CDB_WYSIWYG_REFCLK_INPUT for
+// a reference-clock atom, else the number of its atom type (0 for no atom).
 CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom);
 
 using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);

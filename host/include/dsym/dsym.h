@@ -77,3 +77,6 @@ template <> constexpr DB_OUTPUT_PORT_TYPE dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>
 template <> constexpr CDB_ATOM_TYPE dsym_get_max_enum<CDB_ATOM_TYPE>() { return CDB_ATOM_MAX_ENUM; }
 template <> constexpr CDB_ATOM_BASIC_TYPE dsym_get_max_enum<CDB_ATOM_BASIC_TYPE>() { return CDB_ATOM_BASIC_TYPE_MAX; }
 template <> constexpr DEV_ELEMENT_ENUM dsym_get_max_enum<DEV_ELEMENT_ENUM>() { return DEV_ELEMENT_MAX; }
+
+// The end of the generic device-element kinds: every kind of the table lies below it.
+constexpr DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum() { return DEV_ELEMENT_MAX; }

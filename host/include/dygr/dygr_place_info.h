@@ -311,6 +311,9 @@ public:
     DYGR_RANGE<unsigned> get_block_gids(DEV_ELEMENT_ENUM element) const;
     // DEV_ELEMENT_INVALID when the gid is no block.
     DEV_ELEMENT_ENUM get_element_enum(unsigned gid) const;
+    // The block at the coordinates of die die (a device has die 0 only): the first block made
+    // there; DEV_ILLEGAL_GLOBAL_ID when none lies there or for another die.
+    unsigned get_block_gid_at(int die, uint16_t x, uint16_t y, uint16_t z) const;
 
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* get_block_hierarchy() const { return m_hierarchy.get(); }
 

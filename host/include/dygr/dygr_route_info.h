@@ -36,9 +36,10 @@ public:
     DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
     // Its position among the elements of its kind, in gid order.
     unsigned get_index() const { return m_index; }
-    // Its device coordinates in the routing graph's own form: two 16-bit numbers, x (0) first,
-    // then y (1).
-    uint16_t get_coord(unsigned i) const { return m_coords[i & 1u]; }
+    // Its device coordinates in the routing graph's own form: three 16-bit numbers, x (0), y (1)
+    // and z (2, the z of the block the element lies in; 0 for a wire of no block). Any other i
+    // reads z.
+    uint16_t get_coord(unsigned i) const { return m_coords[i < 2 ? i : 2]; }
 
 private:
     friend class DYGR_ROUTE_INFO;
@@ -46,7 +47,7 @@ private:
     unsigned m_gid = DEV_ILLEGAL_GLOBAL_ID;
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     unsigned m_index = 0;
-    uint16_t m_coords[2] = {0, 0};
+    uint16_t m_coords[3] = {0, 0, 0};
     const sim::device* m_device = nullptr;
 };
 

@@ -531,6 +531,24 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
                 }
                 p.clock_inputs.push_back(c);
             }
+        // --- inversion ports of banks: [{"bank", "name"}, ...] ---
+        } else if (key == "rpi_ports") {
+            if (!v.is_array())
+                l_fail(key, "expected an array of inversion ports");
+            for (size_t i = 0; i < v.size(); ++i) {
+                const std::string at = key + "/" + std::to_string(i);
+                if (!v[i].is_object())
+                    l_fail(at, "expected an object with \"bank\" and \"name\"");
+                tb_rpi_port r;
+                for (const auto& [field, value] : v[i].items()) {
+                    if (field != "bank" && field != "name")
+                        l_fail(at + "/" + field, "unknown key for an inversion port");
+                    if (!value.is_string())
+                        l_fail(at + "/" + field, "expected a string");
+                    (field == "bank" ? r.bank : r.name) = value.get<std::string>();
+                }
+                p.rpi_ports.push_back(r);
+            }
         // --- GPIO register sites: [{"name", "bank", "inputs": {"<port>": "<top-level port>"},
         //     "outputs": {...}}, ...] ---
         } else if (key == "register_sites") {

@@ -729,6 +729,15 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
     for (const auto& [bank, builder] : networks)
         routed_networks[bank] = builder.network();
 
+    for (const tb_rpi_port& r : p.rpi_ports) {
+        const auto bank = std::find_if(m_instances.begin(), m_instances.end(), [&](const tb_io96_instance& i) {
+            return i.kind == tb_io96_kind::bank && i.name == r.bank;
+        });
+        if (bank == m_instances.end() || r.name.empty())
+            l_refuse("an inversion port \"" + r.name + "\" of \"" + r.bank + "\", which is no bank of the device");
+        m_config_model->get_tree().add_port(bank->node, ZSYM::use(1, r.name), true);
+    }
+
     std::string why;
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);

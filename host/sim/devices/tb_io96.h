@@ -139,6 +139,13 @@ struct tb_routed_net {
     std::vector<std::string> loads{};
 };
 
+// A programmable-inversion port of a bank: the port name declared with the rpi flag on the bank's
+// node of the configuration model (DBCM_TREE::add_port).
+struct tb_rpi_port {
+    std::string bank;
+    std::string name;
+};
+
 // A GPIO register site of its own place block (named name, at the bank's coordinates) whose
 // pins are wired to top-level ports of the bank (tb_top_level_port): each input pin (port kind,
 // index 0, an RE of kind DEV_ELEMENT_IO96_RE named "<site>|in<port>") is driven by the pin of the
@@ -176,6 +183,7 @@ struct tb_io96_params {
     std::vector<tb_top_level_port> top_level_ports{};
     std::vector<tb_routed_net> routed_nets{};
     std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
+    std::vector<tb_rpi_port> rpi_ports{};
     std::vector<tb_register_site> register_sites{};   // made after the clock inputs, before the nets
 };
 

@@ -54,16 +54,23 @@ int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port)
 
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port)
 {
-    if (const CDB_ATOM_TYPE_INFO* row = type == CDB_WYSIWYG_REFCLK_INPUT ? cdb_get_atom_type_info(CDB_ATOM_REFCLK_INPUT_ENUM)
+    if (type == CDB_WYSIWYG_IO_12_LANE && (port == DB_IPORT_MRNK_READ_CORE_IN || port == DB_IPORT_MRNK_WRITE_CORE_IN))
+        return 4;
+    if (const CDB_ATOM_TYPE_INFO* row = type == CDB_WYSIWYG_REFCLK_INPUT   ? cdb_get_atom_type_info(CDB_ATOM_REFCLK_INPUT_ENUM)
+                                        : type == CDB_WYSIWYG_IO_12_LANE ? cdb_get_atom_type_info(CDB_ATOM_IO_12_LANE_ENUM)
                                                                          : l_catalogue_row(type))
         for (const CDB_ATOM_INPUT_BUS& bus : row->inputs)
             if (bus.port == port)
                 return bus.width;
-    return 0;
+    return type == CDB_WYSIWYG_IO_12_LANE ? 1 : 0;
 }
 
 CDB_WYSIWYG_TYPE get_wysiwyg_type(const CDB_ATOM_NODE* atom)
 {
+    if (atom == nullptr)
+        return CDB_WYSIWYG_TYPE(0);
+    if (atom->get_atom_type() == CDB_ATOM_IO_12_LANE_ENUM)
+        return CDB_WYSIWYG_IO_12_LANE;
     if (atom->get_atom_type() == CDB_ATOM_REFCLK_INPUT_ENUM)
         return CDB_WYSIWYG_REFCLK_INPUT;
     return static_cast<CDB_WYSIWYG_TYPE>(atom->get_atom_type());

@@ -123,6 +123,16 @@ const DYGR_BLK_SUBBLOCK_INFO* DYGR_PLACE_INFO::get_subblock_info(unsigned gid) c
     return b == nullptr ? nullptr : &m_subblocks[b->gid - 1];
 }
 
+unsigned DYGR_PLACE_INFO::get_block_gid_at(int die, uint16_t x, uint16_t y, uint16_t z) const
+{
+    if (die != 0)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    for (const sim::block& b : m_device->blocks())
+        if (b.x == x && b.y == y && b.z == z)
+            return b.gid;
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
 DYGR_RANGE<unsigned> DYGR_PLACE_INFO::get_block_gids(DEV_ELEMENT_ENUM element) const
 {
     const auto it = m_gids_by_element.find(element);

@@ -147,6 +147,8 @@ void DYGR_ROUTE_INFO::index_elements() const
         element.m_index = static_cast<unsigned>(of_kind.size());
         element.m_coords[0] = re.x;
         element.m_coords[1] = re.y;
+        if (const sim::block* owner = re.owner == sim::no_gid ? nullptr : m_device->find_block(re.owner))
+            element.m_coords[2] = owner->z;
         element.m_device = m_device;
         of_kind.push_back(re.gid);
         m_elements.push_back(element);

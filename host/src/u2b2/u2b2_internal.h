@@ -19,6 +19,8 @@ struct atom_placement {
 
 // Null when the atom has no placement.
 const atom_placement* find_atom_placement(unsigned atom_id);
+// The atom of smallest id placed at the location; 0xFFFFFFFF when none is.
+unsigned atom_at_location(unsigned location_gid);
 bool is_iterm_inverted(const CDB_ATOM_ITERM* term);
 unsigned walker_backward(unsigned gid);
 unsigned walker_forward(unsigned gid);

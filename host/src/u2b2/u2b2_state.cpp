@@ -38,6 +38,14 @@ const atom_placement* find_atom_placement(unsigned atom_id)
     return it == l_state().placements.end() ? nullptr : &it->second;
 }
 
+unsigned atom_at_location(unsigned location_gid)
+{
+    for (const auto& [atom_id, placement] : l_state().placements)
+        if (placement.location == location_gid)
+            return atom_id;
+    return 0xFFFFFFFFu;
+}
+
 bool is_iterm_inverted(const CDB_ATOM_ITERM* term)
 {
     auto it = l_state().inverted.find(term);

@@ -654,10 +654,18 @@ std::vector<int> l_place_of(const CDB_ATOM_NODE* atom)
         {1674, "refclk_tb_pair_count"},        {1675, "refclk_tb_clkpin_select"},
         {1676, "refclk_tb_source_bank_offset"}, {1677, "refclk_tb_enable"},
         {1678, "refclk_tb_is_source"},         {1680, "refclk_tb_far_end"}};
+    // 1675 is dumped by its value's name.
+    static const std::map<std::string, int> sources = {
+        {"REFCLK_REFCLK_SRC_CLKIN_PIN0", 0}, {"REFCLK_REFCLK_SRC_CLKIN_PIN1", 1},
+        {"REFCLK_REFCLK_SRC_CLKIN_PIN2", 2}, {"REFCLK_REFCLK_SRC_CLKIN_PIN3", 3},
+        {"REFCLK_REFCLK_SRC_CASCADE", 4},    {"REFCLK_REFCLK_SRC_CORE", 5},
+        {"REFCLK_REFCLK_SRC_CHAIN", 6}};
     std::map<std::string, int> given;
     for (const std::string& line : sim::parameters_dump(atom)) {
         const size_t eq = line.find(" = ");
-        given[line.substr(0, eq)] = std::stoi(line.substr(eq + 3));
+        const std::string value = line.substr(eq + 3);
+        const auto source = sources.find(value);
+        given[line.substr(0, eq)] = source != sources.end() ? source->second : std::stoi(value);
     }
     std::vector<int> values;
     for (const int field : k_place_fields) {

@@ -93,6 +93,8 @@ struct GPIO_BENCH : TB_TRANSLATOR_BENCH {
         DMGR_UTILITY::get_current_device()->get_die_info()->load_part(DEV_DIE_PART_ROUTE, "");
         core = design.add_atom(CDB_ATOM_LCELL_COMB_ENUM, "core");
         pad = named(atom(CDB_ATOM_IO_PAD_ENUM, k_wrapper + "__GPIO_REG/PAD"), "pad");
+        // The timing maps of its buffers class the pad by its I/O standard.
+        cga_current_interface()->set_enum_data(pad, CGA_ENUM_IO_STANDARD, 4);
     }
     CDB_ATOM_NODE* named(CDB_ATOM_NODE* a, const std::string& name)
     {
@@ -167,6 +169,13 @@ struct GPIO_BENCH : TB_TRANSLATOR_BENCH {
 };
 
 using TbIo96GpioRegisters = TB_TRANSLATOR_TEST;
+
+// The lines of the registers and pads: those of the input and output buffers left out.
+LINES l_registers_only(LINES lines)
+{
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("ibuf ") || l.starts_with("obuf "); });
+    return lines;
+}
 
 // A row of the scenario table: the registers around the pad, and the entries each pass leaves.
 struct SCENARIO {
@@ -345,7 +354,8 @@ TEST_F(TbIo96GpioRegisters, EachPadReachesItsRegistersInBothPasses)
         for (const sim::debug_line& d : sim::journal().debug)
             EXPECT_EQ(d.text.find("Cannot find"), std::string::npos) << d.text;
         l_port_map(&b.ports, b.config(), &b.chip, U2B2_PORT_MAP_TYPE_TIMING);
-        EXPECT_EQ(b.lines(U2B2_PORT_MAP_TYPE_TIMING), l_sorted(row.timing));
+        // The buffers' own timing entries (their maps are tested with the buffers) are left out.
+        EXPECT_EQ(l_registers_only(b.lines(U2B2_PORT_MAP_TYPE_TIMING)), l_sorted(row.timing));
     }
 }
 
@@ -408,7 +418,7 @@ TEST_F(TbIo96GpioRegisters, APseudoDifferentialOutputMapsItsInputsByItsPadsModes
             expected.push_back("pdo in10 -> pio_0_0:seed");
         if (c.oe_ff_mode == 1 || c.oe_ff_mode == 2)
             expected.push_back("pdo in850 -> pio_0_0:seed");
-        EXPECT_EQ(b.lines(U2B2_PORT_MAP_TYPE_TIMING), l_sorted(expected));
+        EXPECT_EQ(l_registers_only(b.lines(U2B2_PORT_MAP_TYPE_TIMING)), l_sorted(expected));
     }
 }
 

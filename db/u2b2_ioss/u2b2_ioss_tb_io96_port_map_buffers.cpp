@@ -64,6 +64,16 @@ unsigned l_fanout_search(unsigned gid)
     return l_get_siso_top_level_port_gid(gid, &DYGR_ROUTE_INFO::begin_fanout_gids, &DYGR_ROUTE_INFO::end_fanout_gids);
 }
 
+// The top-level port behind a routing element: the configuration's routed network, else the
+// search in that direction.
+unsigned l_routed_or_searched_top(unsigned gid, const U2B2_CONFIG* config, bool fanin)
+{
+    const unsigned top = U2B2_IOSS_UTILS::l_get_single_top_blc_re_gid_from_cdb_re_network(gid, config, fanin);
+    if (top != k_no_gid)
+        return top;
+    return fanin ? l_fanin_search(gid) : l_fanout_search(gid);
+}
+
 // Connected, and not a constant input without a driver.
 bool l_is_constant_without_driver(const CDB_ATOM_ITERM* iterm)
 {
@@ -238,9 +248,7 @@ void l_port_map_input_term(const U2B2_CONFIG* config, U2B2_PORT_MAP_DB* db, U2B2
         l_get_route_info()->get_input_port_re_gid(atom->get_location_index(), term->get_port_type(), term->get_port_index());
     if (gid == k_no_gid)
         l_internal_error("re_gid != DEV_ILLEGAL_GLOBAL_ID", __LINE__);
-    unsigned top = l_get_single_top_blc_re_gid_from_cdb_re_network(gid, config, true);
-    if (top == k_no_gid)
-        top = l_fanin_search(gid);
+    const unsigned top = l_routed_or_searched_top(gid, config, true);
     if (top == k_no_gid) {
         l_report_missing_port(k_missing_term_fanin, gid);
         return;
@@ -256,9 +264,7 @@ void l_port_map_output_term(const U2B2_CONFIG* config, U2B2_PORT_MAP_DB* db, U2B
                                                                      term->get_port_index());
     if (gid == k_no_gid)
         l_internal_error("re_gid != DEV_ILLEGAL_GLOBAL_ID", __LINE__);
-    unsigned top = l_get_single_top_blc_re_gid_from_cdb_re_network(gid, config, false);
-    if (top == k_no_gid)
-        top = l_fanout_search(gid);
+    const unsigned top = l_routed_or_searched_top(gid, config, false);
     if (top == k_no_gid) {
         l_report_missing_port(k_missing_term_fanout, gid);
         return;
@@ -293,9 +299,7 @@ void l_port_map_output_port(unsigned atom_id, const U2B2_CONFIG* config, U2B2_PO
     if (gid == k_no_gid)
         l_internal_error("re_gid != DEV_ILLEGAL_GLOBAL_ID", __LINE__);
     const DYGR_RE_PORT port = route->get_output_port_of_re_gid(gid);
-    unsigned top = l_get_single_top_blc_re_gid_from_cdb_re_network(gid, config, false);
-    if (top == k_no_gid)
-        top = l_fanout_search(gid);
+    const unsigned top = l_routed_or_searched_top(gid, config, false);
     if (top == k_no_gid) {
         l_report_missing_port(k_missing_term_fanout, gid);
         return;

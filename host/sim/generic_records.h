@@ -34,4 +34,22 @@ struct generic_translate_call {
 const std::vector<generic_translate_call>& generic_translate_calls();
 void generic_translate_calls_reset();
 
+// What the recorded generic steps translate_atoms, set_powerdown_settings and translate_muxes were
+// handed and what their predicates answered. asked counts the questions, in the order asked;
+// answered_true names what the predicate answered true about (atom ids as decimal text, blocks by
+// their block path, modules by their name).
+struct generic_step_call {
+    std::string step;                                           // the step's name
+    std::string config;                                         // the block path of the configuration
+    const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR* accessor = nullptr;
+    bool udm = false;                                           // a unified device model was given
+    bool flag = false;                                          // translate_muxes' flag
+    std::string kind;                                           // translate_muxes' multiplexer kind
+    bool names = false;                                         // translate_atoms was given a set of names
+    std::vector<std::string> asked;                             // what the predicate was asked about
+    std::vector<std::string> answered_true;
+};
+const std::vector<generic_step_call>& generic_step_calls();
+void generic_step_calls_reset();
+
 } // namespace sim

@@ -191,6 +191,8 @@ TEST_F(HOST_LEGALITY_TEST, MustAndCanBeDrivenByCompositeDifferOnlyOnUndrivenInpu
 TEST_F(HOST_LEGALITY_TEST, InterfaceGroupBasicTypeLookupAnswersTheAtomTypeOfThatBasicType)
 {
     EXPECT_EQ(IGB_LEGALITY_UTIL::get_basic_type_from_sym("ORDANE_BYTE_CONTROL"), CDB_ATOM_ORDANE_BYTE_CONTROL_ENUM);
+    // The byte controller's basic type is "BYTE_CONTROL"; its atom type's name answers the same.
+    EXPECT_EQ(IGB_LEGALITY_UTIL::get_basic_type_from_sym("BYTE_CONTROL"), CDB_ATOM_ORDANE_BYTE_CONTROL_ENUM);
     // Every I/O PLL type shares one basic type: no single atom type.
     EXPECT_EQ(IGB_LEGALITY_UTIL::get_basic_type_from_sym("IOPLL"), CDB_ATOM_MAX_ENUM);
     EXPECT_EQ(IGB_LEGALITY_UTIL::get_basic_type_from_sym("NO_SUCH_TYPE"), CDB_ATOM_MAX_ENUM);

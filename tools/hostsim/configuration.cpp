@@ -3,6 +3,7 @@
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <sim/configuration_run.h>
+#include <sim/devices/io96b.h>
 #include <sim/devices/tb_io96.h>
 
 #include <cdb/cdb_atom_node.h>
@@ -17,11 +18,15 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
                        bool quiet)
 {
     const auto* tb = dynamic_cast<const sim::tb_io96_device*>(&device);
-    if (tb == nullptr) {
+    const auto* io96b = dynamic_cast<const sim::io96b_device*>(&device);
+    if (tb == nullptr && io96b == nullptr) {
         std::printf("Configuration run: the device has no configuration model\n");
         return true;
     }
-    tb->register_facts();
+    if (tb != nullptr)
+        tb->register_facts();
+    else
+        io96b->register_facts();
     // An atom's location constraint "<instance>[:<block-level path>]" says where the fitter put it.
     for (const auto& [atom_path, location] : design.locations) {
         const CDB_ATOM_NODE* atom = design.netlist.find(atom_path);
@@ -29,23 +34,31 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
         const std::string instance = location.substr(0, colon);
         const std::string blc_path = colon == std::string::npos ? std::string() : location.substr(colon + 1);
         bool known = false;
-        for (const sim::tb_io96_instance& i : tb->instances())
-            known = known || i.name == instance;
-        for (const sim::tb_ufi_route& r : tb->params().ufi_routes)
-            known = known || r.name == instance;
+        if (tb != nullptr) {
+            for (const sim::tb_io96_instance& i : tb->instances())
+                known = known || i.name == instance;
+            for (const sim::tb_ufi_route& r : tb->params().ufi_routes)
+                known = known || r.name == instance;
+        } else {
+            for (const sim::io96b_bank& b : io96b->banks())
+                known = known || b.name == instance;
+        }
         if (atom == nullptr || !known) {
             std::fprintf(stderr, "hostsim: atom %s: location \"%s\" is no block instance of the device\n",
                          atom_path.c_str(), location.c_str());
             return false;
         }
-        tb->place_atom(atom->get_id(), instance, blc_path);
+        if (tb != nullptr)
+            tb->place_atom(atom->get_id(), instance, blc_path);
+        else
+            io96b->place_atom(atom->get_id(), instance, blc_path);
     }
     // The configuration steps read the routing graph, as the host has it loaded after fitting.
     DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
     if (!die->is_part_loaded(2))
         die->load_part(2, "");
     const sim::configuration_result result =
-        sim::configuration_run(tb->config_model(), *design.netlist.top(), DEV_FAMILY_ENUM(device.facts.family),
+        sim::configuration_run(tb != nullptr ? tb->config_model() : io96b->config_model(), *design.netlist.top(), DEV_FAMILY_ENUM(device.facts.family),
                                DEV_DEVICE_ENUM(device.facts.device));
     if (!quiet) {
         std::printf("Configuration registrars asked: %zu\n", result.registrars.size());

@@ -1,5 +1,5 @@
 // hostsim's configuration run: over the configuration model of a generated TB IO96 device, with
-// the registrars the loaded plug-ins made known.
+// the registrars the loaded plug-ins made known; or of a generated IO96B device.
 #pragma once
 
 #include <sim/design_file.h>

@@ -32,6 +32,7 @@ struct CDB_ATOM_TYPE_INFO {
     CDB_ATOM_BASIC_TYPE basic_type;
     std::span<const CDB_ATOM_INPUT_BUS> inputs;
     std::span<const CDB_ATOM_OUTPUT_BUS> outputs;
+    CDB_ATOM_MODAL_KIND modal_kind;   // NONE for a type whose atoms are not modal
 };
 
 // The catalogue row of a type; null for a number that is no atom type.

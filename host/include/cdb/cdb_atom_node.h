@@ -35,6 +35,14 @@ enum CDB_ATOM_KIND : uint8_t {
 #undef X
 };
 
+// The modal kind of a modal atom: which register of an I/O a modal flip-flop is.
+enum CDB_ATOM_MODAL_KIND : unsigned {
+    CDB_ATOM_MODAL_KIND_NONE = 0,               // not modal
+    CDB_ATOM_MODAL_KIND_INPUT_REGISTER = 396,
+    CDB_ATOM_MODAL_KIND_OUTPUT_REGISTER = 397,
+    CDB_ATOM_MODAL_KIND_OE_REGISTER = 398,      // output-enable register
+};
+
 class CDB_ATOM_NODE {
 public:
     CDB_ATOM_NODE(const CDB_ATOM_NODE&) = delete;
@@ -50,6 +58,10 @@ public:
 #define X(KIND, TEST) virtual bool TEST() const { return false; }
 #include <cdb/cdb_atom_kind.def>
 #undef X
+    // Whether the atom is modal, and its modal kind (NONE when it is not); the catalogue gives
+    // both by atom type: the I/O registers are the modal flip-flops.
+    virtual bool is_modal() const { return m_modal_kind != CDB_ATOM_MODAL_KIND_NONE; }
+    CDB_ATOM_MODAL_KIND get_modal_kind() const { return m_modal_kind; }
 
     // Whether the atom is a bidirectional pad: an I/O pad whose output (DB_OPORT_PAD_OUT) feeds an
     // input buffer and whose input (DB_IPORT_PAD_IN) an output buffer drives, both in its own
@@ -106,6 +118,7 @@ private:
     unsigned m_id;
     CDB_ATOM_TYPE m_type;
     CDB_ATOM_BASIC_TYPE m_basic_type = CDB_ATOM_BASIC_TYPE_GENERIC;
+    CDB_ATOM_MODAL_KIND m_modal_kind = CDB_ATOM_MODAL_KIND_NONE;
     bool m_hidden = false;
     bool m_modifiable = true;
     bool m_in_alternative_list = false;

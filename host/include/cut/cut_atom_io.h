@@ -60,6 +60,11 @@ public:
     // flag is not null it tells whether the answer is ambiguous: the pad feeds more than one
     // input buffer.
     static const CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* flag);
+    // The output buffer of a pad: the output buffer that drives the pad's input DB_IPORT_PAD_IN
+    // (its one driver); null for none (and for a null atom or an atom that is no pad). When flag
+    // is not null it tells whether the answer is ambiguous: that buffer's output feeds more than
+    // one pad.
+    static const CDB_ATOM_NODE* get_output_buffer(const CDB_ATOM_NODE* pad, bool* flag);
 
     // The VCCIO supply of a bank (or half) as the package gives it; DEV_VOLTAGE_INVALID without
     // package information or for a bank the package gives none. The hierarchy-database instance

@@ -25,6 +25,13 @@ int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
 
 using ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
 
+// The registers of an I/O: the modal flip-flops (a core flip-flop is not modal). An input FF is
+// one of modal kind 396; an output FF one of modal kind 397 or 398 (it drives its buffer's data
+// or output enable). All false for a null atom.
+bool is_periphery_ff(const CDB_ATOM_NODE* atom);
+bool is_periphery_input_ff(const CDB_ATOM_NODE* atom);
+bool is_periphery_output_ff(const CDB_ATOM_NODE* atom);
+
 // The atom's first input terminal of that port kind, in terminal order (null for none).
 CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
 CDB_ATOM_OTERM* get_output_term_by_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);

@@ -89,10 +89,14 @@ using OTERM_FILTER = std::function<bool(const CDB_ATOM_OTERM*)>;
 using ITERM_FILTER = std::function<bool(const CDB_ATOM_ITERM*)>;
 using UDM_MODULE_FILTER = std::function<bool(const UDM_MODULE*)>;
 using INSTANCE_FILTER = std::function<bool(const DBCM_INSTANCE&)>;
+using ATOM_FILTER = std::function<bool(const CDB_ATOM_NODE*)>;
 
-// Recorded steps.
+// Files each atom of the set that the accessor caches, or that was placed in one of the
+// accessor's location groups, into the configuration of the intent instance its location lies in
+// (an atom placed in no configuration's instance is left); journalled with the count.
 void group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms, U2B2_NETLIST::NETLIST* netlist,
                  const DBCM_DEVICE* device, const U2B2_CFG_DB* db, const ATOM_DATABASE_ACCESSOR& accessor);
+// Recorded steps.
 void create_configs(const DBCM_DEVICE* device, int tree_id, U2B2_CFG_DB* db, ZSYM block,
                     const ATOM_DATABASE_ACCESSOR& accessor);
 void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -117,6 +121,28 @@ bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSO
                const UDM_MODULE_FILTER& module_filter, const INSTANCE_FILTER& instance_filter,
                const NODE_FILTER& node_filter);
 void set_shared_mux_group(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor);
+
+// The generic translation of the configuration's atoms, of the power-down state of its blocks and
+// of its multiplexer selects. Recorded steps that ask their predicates what a generic step would
+// ask them and record the answers (sim::generic_step_calls(), sim/generic_records.h); they set
+// nothing on the chip.
+//   translate_atoms asks the atom filter about every atom filed in the configuration or below it
+//     (true: the generic step leaves the atom to the caller); names, a set of names, may be null.
+//   set_powerdown_settings asks the module filter about the module of every block of the
+//     configuration and below it (true: the generic step leaves its power state alone).
+//   translate_muxes asks the skip predicate about every multiplexer instance of the given kind
+//     among the configuration's blocks (true: the generic step does not set it). Which block
+//     types are multiplexers of a kind is the host's table (host/README.md).
+void translate_atoms(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,
+                     std::shared_ptr<const UDM_DB> udm, const ATOM_FILTER& atom_filter,
+                     const std::unordered_set<std::string>* names);
+void set_powerdown_settings(U2B2_CONFIG* config, DBCM_CHIP* chip, std::shared_ptr<const UDM_DB> udm,
+                            const ATOM_DATABASE_ACCESSOR& accessor, const UDM_MODULE_FILTER& module_filter);
+void translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,
+                     std::shared_ptr<const UDM_DB> udm, const INSTANCE_FILTER& skip, bool flag,
+                     const std::string& mux_kind);
+// Whether a block type is a multiplexer of the kind, in the host's table.
+bool is_mux_block_type(ZSYM block_type, const std::string& mux_kind);
 // Answers sim::generic_run_constra_result() (true unless a test says otherwise).
 bool run_constra(U2B2_CONFIG* config, DBCM_CHIP* chip, bool flag);
 

@@ -10,6 +10,7 @@
 #include <udm/udm_transform.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,17 @@ public:
 private:
     std::vector<UDM_PLACE_BLOCK> m_blocks;
     std::unordered_map<unsigned, unsigned> m_index_of_gid;
+};
+
+// A module of the unified device model. This host's modules stand for the block instances of the
+// configuration model a generic step works on, each named by its block path.
+class UDM_MODULE {
+public:
+    explicit UDM_MODULE(std::string name) : m_name(std::move(name)) {}
+    const std::string& get_name() const { return m_name; }
+
+private:
+    std::string m_name;
 };
 
 class UDM_DB {

@@ -4,6 +4,7 @@
 #include <sim/devices/gen9.h>
 #include <sim/devices/gen7.h>
 #include <sim/devices/logical_io.h>
+#include <sim/devices/io96b.h>
 #include <sim/devices/tb_io96.h>
 
 #include <climits>
@@ -377,7 +378,7 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
         const auto g = description.find("generator");
         if (g == description.end() || !g->is_string())
             throw BAD_DEVICE("/device/generator: expected the name of a device generator (\"gen6\", \"gen7\", \"gen8\", "
-                             "\"gen9\", \"logical_io\" or \"tb_io96\")");
+                             "\"gen9\", \"logical_io\", \"tb_io96\" or \"io96b\")");
         if (*g == "gen6")
             return l_gen6(description);
         if (*g == "gen7")
@@ -390,6 +391,13 @@ std::unique_ptr<device> make_device(const nlohmann::ordered_json& description, s
             try {
                 return l_build<gen8_device>(gen8_params_from_json(description));
             } catch (const gen8_description_error& e) {
+                throw BAD_DEVICE(e.what());
+            }
+        }
+        if (*g == "io96b") {
+            try {
+                return l_build<io96b_device>(io96b_params_from_json(description));
+            } catch (const io96b_description_error& e) {
                 throw BAD_DEVICE(e.what());
             }
         }

@@ -13,6 +13,7 @@
 //    "banks_per_row": 6, "io96_tiles": true, "traits": [64], "bank_type": "tbio96fs_wr"}
 //   {"generator": "gen8", "family": 29, "rows": [4, 6], ...}   (sim/devices/gen8.h)
 //   {"generator": "gen9", "family": 29, "io96_blocks": 2, ...}  (sim/devices/gen9.h)
+//   {"generator": "io96b", "family": 29, "banks": 2, ...}       (sim/devices/io96b.h)
 //
 // Every key but "generator" is optional (the generator's defaults). Unknown keys and values of the
 // wrong kind are refused with "<JSON pointer>: <what>".

@@ -2,6 +2,7 @@
 #include "sim/routed_network.h"
 
 #include "sim/configuration_run.h"
+#include "sim/devices/brace_patterns.h"
 
 #include <cdb/db_port_type.h>
 
@@ -91,58 +92,6 @@ constexpr bank_path k_bank_tree[] = {
     {k_intf, "xclkmux_slave0_clk"},
 };
 
-size_t l_matching_brace(std::string_view text, size_t open)
-{
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == '{')
-            ++depth;
-        else if (text[i] == '}' && --depth == 0)
-            return i;
-    }
-    throw std::logic_error("TB IO96 bank tree: unbalanced braces in \"" + std::string(text) + "\"");
-}
-
-// The alternatives of a brace's content: "m..n" or a comma-separated list (commas of nested
-// braces do not separate).
-std::vector<std::string> l_alternatives(std::string_view content)
-{
-    std::vector<std::string> alternatives;
-    const size_t dots = content.find("..");
-    if (dots != std::string_view::npos && content.find_first_of(",{") == std::string_view::npos) {
-        const int from = std::stoi(std::string(content.substr(0, dots)));
-        const int to = std::stoi(std::string(content.substr(dots + 2)));
-        for (int n = from; n <= to; ++n)
-            alternatives.push_back(std::to_string(n));
-        return alternatives;
-    }
-    int depth = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= content.size(); ++i) {
-        if (i == content.size() || (content[i] == ',' && depth == 0)) {
-            alternatives.emplace_back(content.substr(start, i - start));
-            start = i + 1;
-        } else if (content[i] == '{') {
-            ++depth;
-        } else if (content[i] == '}') {
-            --depth;
-        }
-    }
-    return alternatives;
-}
-
-void l_expand(std::string_view pattern, std::vector<std::string>& out)
-{
-    const size_t open = pattern.find('{');
-    if (open == std::string_view::npos) {
-        out.emplace_back(pattern);
-        return;
-    }
-    const size_t close = l_matching_brace(pattern, open);
-    for (const std::string& alternative : l_alternatives(pattern.substr(open + 1, close - open - 1)))
-        l_expand(std::string(pattern.substr(0, open)) + alternative + std::string(pattern.substr(close + 1)), out);
-}
-
 // The bank block tree flattened once: its nodes in creation order, each with its parent (an
 // earlier node, -1 for the bank itself) and its instance symbol, which is also its type. Every
 // bank gets a copy, so a bank's node i is the copy of node i.
@@ -164,7 +113,7 @@ const bank_tree& l_bank_tree()
     static const bank_tree tree = [] {
         std::vector<std::string> paths;
         for (const bank_path& row : k_bank_tree)
-            l_expand(std::string(row.base) + "/" + std::string(row.below), paths);
+            expand_braces(std::string(row.base) + "/" + std::string(row.below), paths);
         bank_tree t;
         std::unordered_map<std::string, int> made;
         for (const std::string& path : paths) {

@@ -96,11 +96,30 @@ constexpr OUT k_ufi_out[] = {{DB_OPORT_UFI_DATA_OUT, 1}};
 constexpr IN k_esram_in[] = {{DB_IPORT_ESRAM_CH0_ENABLE, 1}, {DB_IPORT_ESRAM_CH2_ENABLE, 1},
                              {DB_IPORT_ESRAM_CH4_ENABLE, 1}, {DB_IPORT_ESRAM_CH6_ENABLE, 1}};
 
+// Registers: a flip-flop's data, clock, enable and clears; an input DDIO register's two data
+// outputs; an output DDIO register's two data inputs, its cascade inputs and its data output.
+constexpr IN k_ff_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
+                          {DB_IPORT_REG_ACLR, 1},    {DB_IPORT_REG_SCLR, 1}};
+constexpr OUT k_ff_out[] = {{DB_OPORT_REG_OUT, 1}};
+constexpr IN k_ddio_in_in[] = {{DB_IPORT_REG_DATA_IN, 1}, {DB_IPORT_REG_CLK, 1}, {DB_IPORT_REG_ENA, 1},
+                               {DB_IPORT_DDIO_DATA_HI, 1}, {DB_IPORT_DDIO_DATA_LO, 1}};
+constexpr OUT k_ddio_in_out[] = {{DB_OPORT_DDIO_REG_OUT_HI, 1}, {DB_OPORT_DDIO_REG_OUT_LO, 1}};
+constexpr IN k_ddio_out_in[] = {{DB_IPORT_REG_CLK, 1},         {DB_IPORT_REG_ENA, 1},
+                                {DB_IPORT_DDIO_DATA_HI, 1},    {DB_IPORT_DDIO_DATA_LO, 1},
+                                {DB_IPORT_DDIO_CASCADE_HI, 1}, {DB_IPORT_DDIO_CASCADE_LO, 1}};
+constexpr OUT k_ddio_out_out[] = {{DB_OPORT_DDIO_DATA_OUT, 1}};
+constexpr IN k_termination_in[] = {{DB_IPORT_TERMINATION_CAL_IN, 1}};
+constexpr OUT k_termination_out[] = {{DB_OPORT_TERMINATION_CTRL_OUT, 1}};
+constexpr IN k_clk_burst_in[] = {{DB_IPORT_CLK_BURST_CLKIN, 1}, {DB_IPORT_CLK_BURST_ENA, 1}};
+
 constexpr std::span<const IN> k_no_in;
 constexpr std::span<const OUT> k_no_out;
 
 #define ROW(TYPE, KIND, BASIC, INPUTS, OUTPUTS) \
-    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS}
+    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS, CDB_ATOM_MODAL_KIND_NONE}
+#define MODAL_ROW(TYPE, KIND, BASIC, INPUTS, OUTPUTS, MODAL)                                        \
+    {CDB_ATOM_##TYPE##_ENUM, CDB_ATOM_KIND_##KIND, CDB_ATOM_BASIC_TYPE_##BASIC, INPUTS, OUTPUTS, \
+     CDB_ATOM_MODAL_KIND_##MODAL}
 
 // In the order of cdb_atom_type.def; every type has its row (the tests check).
 constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
@@ -112,8 +131,8 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(REFCLK_INPUT, REFCLK_INPUT, REFCLK_INPUT, k_refclk_in, k_refclk_out),
     ROW(SOLVANY_IOPLL, IOPLL, IOPLL, k_fixed_pll_in, k_fixed_pll_out),
     ROW(ORDANE_PH2_IOPLL, IOPLL, IOPLL, k_ph2_pll_in, k_ph2_pll_out),
-    ROW(ORDANE_BYTE, NONE, ORDANE_BYTE, k_byte_in, k_no_out),
-    ROW(ORDANE_BYTE_CONTROL, NONE, ORDANE_BYTE_CONTROL, k_byte_control_in, k_byte_control_out),
+    ROW(ORDANE_BYTE, NONE, BYTE, k_byte_in, k_no_out),
+    ROW(ORDANE_BYTE_CONTROL, NONE, BYTE_CONTROL, k_byte_control_in, k_byte_control_out),
     ROW(REFTREE_BAL, NONE, REFTREE_BAL, k_reftree_in, k_reftree_out),
     ROW(BLACKBOX, BLACKBOX, BLACKBOX, k_no_in, k_no_out),
     ROW(GENERIC, NONE, GENERIC, k_no_in, k_no_out),
@@ -150,8 +169,37 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(IOSSM, IOSSM, IOSSM, k_no_in, k_no_out),
     ROW(UFI, UFI, UFI, k_ufi_in, k_ufi_out),
     ROW(ESRAM, NONE, ESRAM, k_esram_in, k_no_out),
+    ROW(FF, FF, FF, k_ff_in, k_ff_out),
+    MODAL_ROW(IO_INPUT_FF, FF, FF, k_ff_in, k_ff_out, INPUT_REGISTER),
+    MODAL_ROW(IO_OUTPUT_FF, FF, FF, k_ff_in, k_ff_out, OUTPUT_REGISTER),
+    MODAL_ROW(IO_OE_FF, FF, FF, k_ff_in, k_ff_out, OE_REGISTER),
+    ROW(DDIO_IN, DDIO_IN, DDIO_IN, k_ddio_in_in, k_ddio_in_out),
+    ROW(DDIO_OUT, DDIO_OUT, DDIO_OUT, k_ddio_out_in, k_ddio_out_out),
+    ROW(TERMINATION, TERMINATION, TERMINATION, k_termination_in, k_termination_out),
+    ROW(CLK_BURST, CLK_BURST, CLK_BURST, k_clk_burst_in, k_clk_out),
+    // The further blocks of an IO96B bank: terminals are added as a design needs them.
+    ROW(ORDANE_CLKGEN, NONE, CLKGEN, k_no_in, k_no_out),
+    ROW(ORDANE_COMPENSATION_BLOCK, NONE, COMPENSATION_BLOCK, k_no_in, k_no_out),
+    ROW(ORDANE_DDIO_OE, NONE, DDIO_OE, k_no_in, k_no_out),
+    ROW(ORDANE_GPIO_DFM, NONE, GPIO_DFM, k_no_in, k_no_out),
+    ROW(ORDANE_GPIO_JTAG, NONE, GPIO_JTAG, k_no_in, k_no_out),
+    ROW(ORDANE_HMC, NONE, HMC, k_no_in, k_no_out),
+    ROW(ORDANE_HMC_C2P_FABRIC_ADAPTOR, NONE, HMC_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_HMC_P2C_FABRIC_ADAPTOR, NONE, HMC_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_INPUT_DELAY_CHAIN, NONE, INPUT_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_LANE_C2P_FABRIC_ADAPTOR, NONE, LANE_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_LANE_P2C_FABRIC_ADAPTOR, NONE, LANE_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_LVDS_RX, NONE, LVDS_RX, k_no_in, k_no_out),
+    ROW(ORDANE_NOC_FABRIC_ADAPTOR, NONE, NOC_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_OE_DELAY_CHAIN, NONE, OE_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_OUT_DELAY_CHAIN, NONE, OUT_DELAY_CHAIN, k_no_in, k_no_out),
+    ROW(ORDANE_PHY_ADAPTOR, NONE, PHY_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_SEQ, NONE, SEQ, k_no_in, k_no_out),
+    ROW(ORDANE_SSM_C2P_FABRIC_ADAPTOR, NONE, SSM_C2P_FABRIC_ADAPTOR, k_no_in, k_no_out),
+    ROW(ORDANE_SSM_P2C_FABRIC_ADAPTOR, NONE, SSM_P2C_FABRIC_ADAPTOR, k_no_in, k_no_out),
 };
 
+#undef MODAL_ROW
 #undef ROW
 
 } // namespace

@@ -89,6 +89,7 @@ struct CDB_ATOM_EDIT_ACCESS {
         CDB_ATOM_DESIGN* design = netlist->m_design;
         CDB_ATOM_NODE* atom = make_atom(info->kind, netlist, type, unsigned(design->by_id.size()), name);
         atom->m_basic_type = info->basic_type;
+        atom->m_modal_kind = info->modal_kind;
         design->by_id.push_back(atom);
         size_t inputs = 0, outputs = 0;
         for (const CDB_ATOM_INPUT_BUS& bus : info->inputs)

@@ -99,6 +99,25 @@ const CDB_ATOM_NODE* CUT_ATOM_IO::get_input_buffer(const CDB_ATOM_NODE* pad, boo
     return first;
 }
 
+const CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad, bool* flag)
+{
+    const CDB_ATOM_NODE* buffer = nullptr;
+    unsigned pads = 0;
+    const CDB_ATOM_ITERM* in =
+        pad != nullptr && pad->is_io_pad() ? pad->get_input_term_by_type(DB_IPORT_PAD_IN, 0) : nullptr;
+    const CDB_ATOM_OTERM* source = in != nullptr ? in->get_source(CDB_TRAVERSE_RAW) : nullptr;
+    if (source != nullptr && source->get_atom()->is_io_obuf()) {
+        buffer = source->get_atom();
+        for (const CDB_ATOM_ITERM* sink = source->get_first_fanout(CDB_TRAVERSE_RAW); sink != nullptr;
+             sink = sink->get_next_fanout(CDB_TRAVERSE_RAW))
+            if (sink->get_atom()->is_io_pad())
+                ++pads;
+    }
+    if (flag != nullptr)
+        *flag = pads > 1;
+    return buffer;
+}
+
 bool CUT_ATOM_IO::device_has_tile(TILE tile)
 {
     const sim::device* device = sim::current_device();

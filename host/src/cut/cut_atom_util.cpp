@@ -15,6 +15,22 @@ CDB_ATOM_OTERM* l_mutable(const CDB_ATOM_OTERM* t) { return const_cast<CDB_ATOM_
 
 namespace CUT_ATOM_UTIL {
 
+bool is_periphery_ff(const CDB_ATOM_NODE* atom)
+{
+    return atom != nullptr && atom->is_ff() && atom->is_modal();
+}
+
+bool is_periphery_input_ff(const CDB_ATOM_NODE* atom)
+{
+    return is_periphery_ff(atom) && atom->get_modal_kind() == CDB_ATOM_MODAL_KIND_INPUT_REGISTER;
+}
+
+bool is_periphery_output_ff(const CDB_ATOM_NODE* atom)
+{
+    return is_periphery_ff(atom) && (atom->get_modal_kind() == CDB_ATOM_MODAL_KIND_OUTPUT_REGISTER ||
+                                     atom->get_modal_kind() == CDB_ATOM_MODAL_KIND_OE_REGISTER);
+}
+
 int get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port)
 {
     if (type != CDB_WYSIWYG_REFCLK_INPUT)

@@ -13,6 +13,11 @@
 
 CDB_ATOM_TYPE IGB_LEGALITY_UTIL::get_basic_type_from_sym(const char* name)
 {
+    // Callers name the byte controller by its atom type's name ("ORDANE_BYTE_CONTROL"), whose basic
+    // type is "BYTE_CONTROL": an atom type's own name answers that type.
+    if (const std::optional<CDB_ATOM_TYPE> type = dsym_string_to_enum<CDB_ATOM_TYPE>(name))
+        if (cdb_get_atom_type_info(*type) != nullptr)
+            return *type;
     const std::optional<CDB_ATOM_BASIC_TYPE> basic = dsym_string_to_enum<CDB_ATOM_BASIC_TYPE>(name);
     if (!basic)
         return CDB_ATOM_MAX_ENUM;

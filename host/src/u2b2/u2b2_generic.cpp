@@ -8,6 +8,8 @@
 
 #include "sim/generic_records.h"
 #include "sim/journal.h"
+
+#include <udm/udm_db.h>
 #include "u2b2_internal.h"
 
 #include <algorithm>
@@ -34,12 +36,70 @@ std::vector<sim::generic_translate_call>& l_translate_calls()
     return calls;
 }
 
+std::vector<sim::generic_step_call>& l_step_calls()
+{
+    static std::vector<sim::generic_step_call> calls;
+    return calls;
+}
+
+// The configuration and every configuration below it, the configuration first, children in the
+// tree's order.
+std::vector<const U2B2_CONFIG*> l_configs_below(const U2B2_CONFIG* config)
+{
+    std::vector<const U2B2_CONFIG*> out;
+    std::vector<const U2B2_CONFIG*> pending;
+    if (config != nullptr)
+        pending.push_back(config);
+    while (!pending.empty()) {
+        const U2B2_CONFIG* c = pending.back();
+        pending.pop_back();
+        out.push_back(c);
+        const std::vector<U2B2_CONFIG*>& children = c->get_children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(*it);
+    }
+    return out;
+}
+
+sim::generic_step_call l_step_call(const char* step, const U2B2_CONFIG* config,
+                                   const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR& accessor, bool udm)
+{
+    sim::generic_step_call call;
+    call.step = step;
+    call.config = l_config_name(config);
+    call.accessor = &accessor;
+    call.udm = udm;
+    return call;
+}
+
+void l_record(sim::generic_step_call call)
+{
+    l_note(call.step + " " + call.config + " asked " + std::to_string(call.asked.size()) + ", true for " +
+           std::to_string(call.answered_true.size()));
+    l_step_calls().push_back(std::move(call));
+}
+
+// The host's multiplexer block types, by multiplexer kind: the fabric-adaptor and PHY-adaptor
+// multiplexers of an IO96B bank.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& l_mux_types()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> table = {
+        {"mux",
+         {"iofbradapt_sclk_wrapback_w", "iofbradapt_coreclk_wrapback_w", "iofbradapt_ssm_wrapback_mux_w",
+          "iofbradapt_hmc_wrapback_mux_w", "iofbradapt_phy_clk_mux", "iophyadaptwr_mux2to1_2b",
+          "iofbradapt_p2c_gpio_flyby", "iofbradapt_io12_c2p_wrapback_mux_w", "iofbradapt_p2c_mux21_4bit"}},
+    };
+    return table;
+}
+
 } // namespace
 
 namespace sim {
 
 const std::vector<generic_translate_call>& generic_translate_calls() { return l_translate_calls(); }
 void generic_translate_calls_reset() { l_translate_calls().clear(); }
+const std::vector<generic_step_call>& generic_step_calls() { return l_step_calls(); }
+void generic_step_calls_reset() { l_step_calls().clear(); }
 
 } // namespace sim
 
@@ -89,7 +149,8 @@ void group_atoms(ZTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>
     unsigned filed = 0;
     if (atoms != nullptr && netlist != nullptr && device != nullptr && db != nullptr) {
         for (unsigned id : *atoms) {
-            if (!accessor.has_atom(id))
+            // An atom of a cached type, or any atom placed in a location group of the accessor's.
+            if (!accessor.has_atom(id) && accessor.get_locations().count(netlist->get_location_group_symbol(id)) == 0)
                 continue;
             const DBCM_INTENT_INSTANCE instance = device->get_intent_instance(netlist->get_location(id));
             U2B2_CONFIG* config = instance.is_valid() ? db->get_config(instance.get_symbol()) : nullptr;
@@ -213,6 +274,68 @@ void set_shared_mux_group(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATAB
 {
     (void)chip, (void)accessor;
     l_note_step("set_shared_mux_group", config);
+}
+
+void translate_atoms(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,
+                     std::shared_ptr<const UDM_DB> udm, const ATOM_FILTER& atom_filter,
+                     const std::unordered_set<std::string>* names)
+{
+    (void)chip;
+    sim::generic_step_call call = l_step_call("translate_atoms", config, accessor, udm != nullptr);
+    call.names = names != nullptr;
+    const U2B2_NETLIST::NETLIST* netlist = config != nullptr ? config->get_netlist() : nullptr;
+    CDB_ATOM_NETLIST* atoms = netlist != nullptr ? netlist->get_cdb_netlist() : nullptr;
+    for (const U2B2_CONFIG* c : l_configs_below(config))
+        for (unsigned id : c->get_atoms()) {
+            const CDB_ATOM_NODE* atom = atoms != nullptr ? atoms->get_atom_by_id(id) : nullptr;
+            call.asked.push_back(std::to_string(id));
+            if (atom_filter && atom_filter(atom))
+                call.answered_true.push_back(std::to_string(id));
+        }
+    l_record(std::move(call));
+}
+
+void set_powerdown_settings(U2B2_CONFIG* config, DBCM_CHIP* chip, std::shared_ptr<const UDM_DB> udm,
+                            const ATOM_DATABASE_ACCESSOR& accessor, const UDM_MODULE_FILTER& module_filter)
+{
+    (void)chip;
+    sim::generic_step_call call = l_step_call("set_powerdown_settings", config, accessor, udm != nullptr);
+    for (const U2B2_CONFIG* c : l_configs_below(config)) {
+        const UDM_MODULE module(l_config_name(c));
+        call.asked.push_back(module.get_name());
+        if (module_filter && module_filter(&module))
+            call.answered_true.push_back(module.get_name());
+    }
+    l_record(std::move(call));
+}
+
+bool is_mux_block_type(ZSYM block_type, const std::string& mux_kind)
+{
+    for (const auto& [kind, types] : l_mux_types())
+        if (kind == mux_kind)
+            return std::find(types.begin(), types.end(), std::string(block_type.cname())) != types.end();
+    return false;
+}
+
+void translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,
+                     std::shared_ptr<const UDM_DB> udm, const INSTANCE_FILTER& skip, bool flag,
+                     const std::string& mux_kind)
+{
+    sim::generic_step_call call = l_step_call("translate_muxes", config, accessor, udm != nullptr);
+    call.flag = flag;
+    call.kind = mux_kind;
+    if (chip != nullptr)
+        for (const U2B2_CONFIG* c : l_configs_below(config)) {
+            if (c->get_bcm_block_id() == DBCM_TREE::INVALID)
+                continue;
+            const DBCM_INSTANCE instance = chip->get_instance(c->get_bcm_block_id());
+            if (!is_mux_block_type(instance.get_tree()->name(), mux_kind))
+                continue;
+            call.asked.push_back(l_config_name(c));
+            if (skip && skip(instance))
+                call.answered_true.push_back(l_config_name(c));
+        }
+    l_record(std::move(call));
 }
 
 bool run_constra(U2B2_CONFIG* config, DBCM_CHIP* chip, bool flag)

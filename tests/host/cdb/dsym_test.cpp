@@ -1,3 +1,4 @@
+#include <cdb/cdb_atom_catalogue.h>
 #include <dsym/dsym.h>
 
 #include <gtest/gtest.h>
@@ -89,7 +90,12 @@ TEST(Dsym, NamesThePlugInsLookUpResolveInTheirNamespaces)
     EXPECT_TRUE(dsym_symbol_to_enum<CDB_ATOM_TYPE>(ZSYM::use(10, "ORDANE_PH2_IOPLL")).has_value());
     EXPECT_TRUE(dsym_symbol_to_enum<CDB_ATOM_TYPE>(ZSYM::use(10, "ORDANE_BYTE")).has_value());
     EXPECT_TRUE(dsym_symbol_to_enum<CDB_ATOM_BASIC_TYPE>(ZSYM::use(11, "REFTREE_BAL")).has_value());
-    EXPECT_TRUE(dsym_symbol_to_enum<CDB_ATOM_BASIC_TYPE>(ZSYM::use(11, "ORDANE_BYTE_CONTROL")).has_value());
+    EXPECT_TRUE(dsym_symbol_to_enum<CDB_ATOM_BASIC_TYPE>(ZSYM::use(11, "BYTE_CONTROL")).has_value());
+    // The byte and its controller: atom types "ORDANE_BYTE" and "ORDANE_BYTE_CONTROL" of the basic
+    // types "BYTE" and "BYTE_CONTROL", the names the IO96B atom set uses.
+    EXPECT_EQ(cdb_get_atom_type_info(CDB_ATOM_ORDANE_BYTE_ENUM)->basic_type, CDB_ATOM_BASIC_TYPE_BYTE);
+    EXPECT_EQ(cdb_get_atom_type_info(CDB_ATOM_ORDANE_BYTE_CONTROL_ENUM)->basic_type, CDB_ATOM_BASIC_TYPE_BYTE_CONTROL);
+    EXPECT_FALSE(dsym_symbol_to_enum<CDB_ATOM_BASIC_TYPE>(ZSYM::use(11, "ORDANE_BYTE")).has_value());
     for (const char* name : {"REFTREE_BAL", "REFTREE_BAL_INPUT", "REFTREE_BAL_OUTPUT", "IOPLL", "IO96_RE"})
         EXPECT_TRUE(dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(ZSYM::use(12, name)).has_value()) << name;
     EXPECT_EQ(dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(ZSYM::use(12, "IOPLL")), DEV_ELEMENT_IOPLL);

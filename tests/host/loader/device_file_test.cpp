@@ -56,8 +56,13 @@ TEST(DeviceFile, BadDescriptionsNameTheirPlace)
     };
     const CASE cases[] = {
         {R"("gen6")", "/device: expected an object"},
+        {R"({"generator": "io96b", "banks": -1})", "/device/banks: expected a count"},
+        {R"({"generator": "io96b", "flipped": "io96b_0"})", "/device/flipped: expected an array of bank names"},
+        {R"({"generator": "io96b", "rows": 2})", "/device/rows: unknown key for generator \"io96b\""},
+        {R"({"generator": "io96b", "banks": 1, "flipped": ["io96b_1"]})",
+         "/device: IO96B device: \"io96b_1\" flipped, which is no bank of the device"},
         {R"({})",
-         "/device/generator: expected the name of a device generator (\"gen6\", \"gen7\", \"gen8\", \"gen9\", \"logical_io\" or \"tb_io96\")"},
+         "/device/generator: expected the name of a device generator (\"gen6\", \"gen7\", \"gen8\", \"gen9\", \"logical_io\", \"tb_io96\" or \"io96b\")"},
         {R"({"generator": "gen99"})", "/device/generator: unknown generator \"gen99\""},
         {R"({"generator": "gen6", "family": 29})", "/device/family: generation-6 devices are of family 15 or 54"},
         {R"({"generator": "tb_io96", "family": 15})", "/device/family: TB IO96 devices are of family 28 or 29"},

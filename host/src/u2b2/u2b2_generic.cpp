@@ -2,6 +2,7 @@
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_term.h>
 #include <dbcm/dbcm_chip.h>
 #include <dsym/dsym.h>
 #include <u2b2/u2b2_module.h>
@@ -92,6 +93,13 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& l_mux_types
     return table;
 }
 
+// Whether a terminal filter takes the terminal: an input filter asks only inputs, an output
+// filter only outputs.
+unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER& filter, const CDB_ATOM_ITERM* term) { return filter && filter(term) ? 1 : 0; }
+unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER&, const CDB_ATOM_OTERM*) { return 0; }
+unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER& filter, const CDB_ATOM_OTERM* term) { return filter && filter(term) ? 1 : 0; }
+unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER&, const CDB_ATOM_ITERM*) { return 0; }
+
 } // namespace
 
 namespace sim {
@@ -179,15 +187,45 @@ void create_configs(const DBCM_DEVICE* device, int tree_id, U2B2_CFG_DB* db, ZSY
     l_note_step("create_configs", config);
 }
 
+// The recorded port-map steps ask their filters what a generic step would: the node filter about
+// every atom of the configuration (ascending id), each terminal filter about every terminal of
+// those atoms; the line names the atoms the node filter took and counts the terminals any
+// terminal filter took (sim::generic_map_calls()).
+template <typename... FILTERS>
+void l_ask_map_filters(const char* step, const U2B2_CONFIG* config, const U2B2_GENERIC::NODE_FILTER& node_filter,
+                       bool flag, const FILTERS&... filters)
+{
+    std::string taken;
+    unsigned terms = 0;
+    const U2B2_NETLIST::NETLIST* netlist = config != nullptr ? config->get_netlist() : nullptr;
+    CDB_ATOM_NETLIST* atoms = netlist != nullptr ? netlist->get_cdb_netlist() : nullptr;
+    if (config != nullptr && atoms != nullptr)
+        for (unsigned id : config->get_atoms()) {
+            const CDB_ATOM_NODE* atom = atoms->get_atom_by_id(id);
+            if (atom == nullptr)
+                continue;
+            if (node_filter && node_filter(atom))
+                taken += " " + std::to_string(id);
+            for (const CDB_ATOM_ITERM* term : atom->iterms())
+                ((terms += l_asks(filters, term)), ...);
+            for (const CDB_ATOM_OTERM* term : atom->oterms())
+                ((terms += l_asks(filters, term)), ...);
+        }
+    u2b2_detail::note_map_call(std::string(step) + " " + l_config_name(config) + (flag ? " flag" : "") +
+                               " nodes:" + (taken.empty() ? std::string(" none") : taken) +
+                               " terms=" + std::to_string(terms));
+}
+
 void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
                         const ATOM_DATABASE_ACCESSOR& accessor, const NODE_FILTER& node_filter,
                         const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
                         const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2,
                         const OTERM_FILTER& oterm_filter_3, const ITERM_FILTER& iterm_filter_3, bool flag)
 {
-    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
-    (void)oterm_filter_2, (void)iterm_filter_2, (void)oterm_filter_3, (void)iterm_filter_3;
+    (void)db, (void)chip, (void)accessor;
     l_note_step(flag ? "port_map_top_level (flag)" : "port_map_top_level", config);
+    l_ask_map_filters("port_map_top_level", config, node_filter, flag, oterm_filter_1, iterm_filter_1, oterm_filter_2,
+                      iterm_filter_2, oterm_filter_3, iterm_filter_3);
 }
 
 void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -195,9 +233,10 @@ void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM
                      const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
                      const OTERM_FILTER& oterm_filter_2, const ITERM_FILTER& iterm_filter_2, bool flag)
 {
-    (void)db, (void)chip, (void)accessor, (void)node_filter, (void)oterm_filter_1, (void)iterm_filter_1;
-    (void)oterm_filter_2, (void)iterm_filter_2;
+    (void)db, (void)chip, (void)accessor;
     l_note_step(flag ? "port_map_timing (flag)" : "port_map_timing", config);
+    l_ask_map_filters("port_map_timing", config, node_filter, flag, oterm_filter_1, iterm_filter_1, oterm_filter_2,
+                      iterm_filter_2);
 }
 
 void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -205,6 +244,7 @@ void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CH
 {
     (void)db, (void)chip, (void)accessor;
     l_note_step("register_map", config);
+    u2b2_detail::note_map_call("register_map " + l_config_name(config));
 }
 
 void rpi_map(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip, CDB_CHIP_DB_ENTRY_WRAPPER* entry,
@@ -220,8 +260,11 @@ void rpi_map_iterm(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_C
 {
     (void)db, (void)chip, (void)entry;
     std::string what = "(null)";
-    if (term)
-        what = std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+    if (term) {
+        const CDB_ATOM_ITERM* cdb = term->get_cdb_iterm();
+        what = (cdb != nullptr && cdb->get_atom() != nullptr ? "atom#" + std::to_string(cdb->get_atom()->get_id()) + " " : "") +
+               std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+    }
     l_note("rpi_map_iterm " + l_config_name(config) + " " + what + " invert=" + (invert ? "1" : "0"));
 }
 

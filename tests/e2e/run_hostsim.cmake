@@ -64,9 +64,9 @@ if(CHIP)
     endif()
   endforeach()
 endif()
-# NETLIST and PLACEMENT: regexes that must be in the netlist and the placed design hostsim wrote
-# with --out out.
-foreach(kind IN ITEMS NETLIST PLACEMENT)
+# NETLIST, PLACEMENT and PORT_MAPS: regexes that must be in the netlist, the placed design and the
+# port maps hostsim wrote with --out out.
+foreach(kind IN ITEMS NETLIST PLACEMENT PORT_MAPS)
   if(${kind})
     string(TOLOWER ${kind} file)
     file(READ ${WORKDIR}/out/${file}.txt text)

@@ -83,6 +83,15 @@ bool run_configuration(const sim::loaded_design& design, const sim::device& devi
             return false;
         }
     }
+    if (!out_dir.empty() && result.port_map) {
+        const std::filesystem::path path = std::filesystem::path(out_dir) / "port_maps.txt";
+        std::ofstream out(path);
+        result.port_map->write(out, tb != nullptr ? &tb->config_model() : &io96b->config_model());
+        if (!out) {
+            std::fprintf(stderr, "hostsim: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
     std::printf("Configuration run: %s\n", result.ok ? "done" : "done with failed translations");
     return true;
 }

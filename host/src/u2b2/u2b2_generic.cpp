@@ -6,6 +6,7 @@
 #include <dbcm/dbcm_chip.h>
 #include <dsym/dsym.h>
 #include <u2b2/u2b2_module.h>
+#include <u2b2/u2b2_port_map.h>
 
 #include "sim/generic_records.h"
 #include "sim/journal.h"
@@ -14,6 +15,7 @@
 #include "u2b2_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -99,6 +101,37 @@ unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER& filter, const CDB_ATOM_ITERM* 
 unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER&, const CDB_ATOM_OTERM*) { return 0; }
 unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER& filter, const CDB_ATOM_OTERM* term) { return filter && filter(term) ? 1 : 0; }
 unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER&, const CDB_ATOM_ITERM*) { return 0; }
+
+// The port named after the terminal's kind (lower case, without "db_iport_") on the block at the
+// lower-case block-level path of its atom below the configuration; none when there is no such block.
+DBCM_PORT_HANDLE l_placed_port(const U2B2_CONFIG* config, const CDB_ATOM_ITERM* term)
+{
+    if (config == nullptr || config->get_device() == nullptr)
+        return DBCM_INVALID_PORT;
+    const u2b2_detail::atom_placement* placement = u2b2_detail::find_atom_placement(term->get_atom()->get_id());
+    if (placement == nullptr || placement->blc_instance_path.empty())
+        return DBCM_INVALID_PORT;
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : placement->blc_instance_path + "/") {
+        if (c == '/') {
+            if (!piece.empty())
+                pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    const U2B2_CONFIG* block = config->get_descendant(pieces);
+    if (block == nullptr)
+        return DBCM_INVALID_PORT;
+    std::string name = term->get_port_symbol().cname();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.rfind("db_iport_", 0) == 0)
+        name = name.substr(9);
+    return config->get_device()->get_port_handle(block->get_bcm_block_id(), ZSYM::use(ZSYM_NS_CONFIG_MODEL, name));
+}
 
 } // namespace
 
@@ -258,7 +291,7 @@ void rpi_map_iterm(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_C
                    CDB_CHIP_DB_ENTRY_WRAPPER* entry, const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ITERM>& term,
                    bool invert)
 {
-    (void)db, (void)chip, (void)entry;
+    (void)entry;
     std::string what = "(null)";
     if (term) {
         const CDB_ATOM_ITERM* cdb = term->get_cdb_iterm();
@@ -266,6 +299,20 @@ void rpi_map_iterm(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_C
                std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
     }
     l_note("rpi_map_iterm " + l_config_name(config) + " " + what + " invert=" + (invert ? "1" : "0"));
+    // The block port behind the terminal is the first port-map value of its key; without one, the
+    // port of the terminal's kind on the block its atom was placed in.
+    const CDB_ATOM_ITERM* cdb = term ? term->get_cdb_iterm() : nullptr;
+    if (db != nullptr && chip != nullptr && cdb != nullptr && cdb->get_atom() != nullptr) {
+        const U2B2_LOGICAL_PORT key{cdb->get_atom()->get_id(), cdb->get_port_symbol(), cdb->get_port_index(), 0, 0};
+        auto it = db->entries().find(key);
+        DBCM_PORT_HANDLE handle = DBCM_INVALID_PORT;
+        if (it != db->entries().end() && !it->second.empty())
+            handle = it->second.front().first;
+        else
+            handle = l_placed_port(config, cdb);
+        if (handle != DBCM_INVALID_PORT)
+            chip->get_rpi(chip->get_device()->get_block_of_port(handle)).set_rpi_bit(handle, invert);
+    }
 }
 
 bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,

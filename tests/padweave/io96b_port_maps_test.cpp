@@ -453,6 +453,36 @@ TEST_F(Io96bPortMapsTest, ByteAndByteControlPowerEntriesNameTheirLanesPhyBlocks)
     EXPECT_EQ(entries(bench, db, U2B2_PORT_MAP_TYPE_POWER), expected);
 }
 
+TEST_F(Io96bPortMapsTest, AByteControlWithEveryTerminalConnectedGetsItsTwentyNineEntries)
+{
+    IO96B_BENCH bench;
+    CDB_ATOM_NODE* control = bench.atom(CDB_ATOM_ORDANE_BYTE_CONTROL_ENUM, sim::io96b_blc::byte_control(7));
+    for (uint16_t i = 0; i < 12; ++i)
+        bench.design.connect(control, DB_OPORT_PHYCTRL_TX_CLKPI, i, bench.driver(), DB_IPORT_DATAA, 0);
+    for (OUT kind : {DB_OPORT_PHYCTRL_TX_CLKREFDIVBY2, DB_OPORT_PHYCTRL_U_IO12PHYCTRL_LOGIC_O_PHY_CLK_GATED})
+        bench.design.connect(control, kind, 0, bench.driver(), DB_IPORT_DATAA, 0);
+    bench.design.connect(bench.driver(), DB_OPORT_COMBOUT, 0, control, DB_IPORT_PHYCTRL_PLLVCOCLK, 0);
+    for (uint16_t i = 0; i < 6; ++i)
+        for (OUT kind : {DB_OPORT_PHYCTRL_SDLL0_DQSP, DB_OPORT_PHYCTRL_SDLL1_DQSP})
+            bench.design.connect(control, kind, i, bench.driver(), DB_IPORT_DATAA, 0);
+    for (uint16_t s : {0, 1})
+        bench.design.connect(bench.driver(), DB_OPORT_COMBOUT, 0, control, DB_IPORT_PHYCTRL_RDDATA_EN, s);
+    U2B2_PORT_MAP_DB db;
+    bench.creator->port_map_power(&db, bench.config(), &bench.chip);
+    const std::vector<std::string> got = entries(bench, db, U2B2_PORT_MAP_TYPE_POWER);
+    EXPECT_EQ(got.size(), 29u);
+    const std::string c = k_bank + "xio12phytop_7/io12phyctrl_wrp/io12phyctrl/";
+    const std::string k = control->get_string_hpath() + " ";
+    for (const std::string& e : {k + port(DB_OPORT_PHYCTRL_TX_CLKPI) + "[11] -> " + c + "u_io75xddrtbxdll_mdllpitop:o_piclk[11]",
+                                 k + port(DB_OPORT_PHYCTRL_TX_CLKREFDIVBY2) + "[0] -> " + c + "u_io75xddrtbxdll_mdllpitop:o_refpiclk",
+                                 k + port(DB_IPORT_PHYCTRL_PLLVCOCLK) + "[0] -> " + c + "u_io75xddrtbxdll_mdllpitop:i_vcoclk",
+                                 k + port(DB_OPORT_PHYCTRL_U_IO12PHYCTRL_LOGIC_O_PHY_CLK_GATED) + "[0] -> " + c +
+                                     "u_io75xddrtbxdll_clkalignphdet:i_phyclk",
+                                 k + port(DB_OPORT_PHYCTRL_SDLL0_DQSP) + "[5] -> " + c + "u_io75xddrtbxsdll_sdlpitop_0:o_clkdqspi_p[5]",
+                                 k + port(DB_IPORT_PHYCTRL_RDDATA_EN) + "[0] -> " + c + "u_io75xddrtbxsdll_sdlpitop_0:i_rcvenpiclk"})
+        EXPECT_NE(std::find(got.begin(), got.end(), e), got.end()) << e;
+}
+
 TEST_F(Io96bPortMapsTest, TheIdCallbacksAnswerNoneOffTheirBufferKindAndTheCheckNeedsItsKey)
 {
     IO96B_BENCH bench;

@@ -20,10 +20,9 @@ constexpr const char* k_source = "db/u2b2_ioss/u2b2_ioss_io96b_config_creator_mo
 
 const MEM_INITIALIZER s_mem_initializer("U2B2_IOSS");
 
-// Read once when the library is loaded, in this order. This file's own verbose flag: the
-// translator's flag of the same name, and the TB creators' one, are other objects.
-[[maybe_unused]] const bool s_verbose_debug_mode = cfg_is_on("u2b2_ioss_io96b_verbose_debug", false);
-[[maybe_unused]] const bool s_check_power_port_maps = cfg_is_on("u2b2_check_power_port_maps", false);
+// The file's load-time flags, "u2b2_ioss_io96b_verbose_debug" and "u2b2_check_power_port_maps",
+// are read by its port-map part (u2b2_ioss_io96b_config_creator_module_port_maps), which alone
+// uses them.
 
 // The atom basic types (namespace 11) of an IO96B bank whose atoms the accessor caches: every one
 // of the generated group but "IO_PAD", in this order.

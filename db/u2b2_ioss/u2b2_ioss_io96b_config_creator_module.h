@@ -37,6 +37,17 @@ public:
     void cleanup_serial_data() override;
     // run_on_empty_blocks is the base's (true): every step sees the empty banks too.
 
+    // The port maps and programmable inversions: the host's generic steps with this bank's
+    // filters and callbacks, then the bank's own entries for buffers, I/O flip-flop registers,
+    // BYTE pad data, fabric-adaptor clocks and the PHY power entries. A block path the atoms'
+    // placement gives that names no block, or lacks the lane, pair or pin it must carry, is an
+    // internal error naming the path.
+    void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    void port_map_power(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    void rpi_map(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip,
+                 CDB_CHIP_DB_ENTRY_WRAPPER* entry) override;
+
     // The atom cache of the run, by reference. Empty before initialize_serial_data and after
     // cleanup_serial_data.
     const U2B2_GENERIC::ATOM_DATABASE_ACCESSOR& get_atom_database_accessor() const { return m_accessor; }

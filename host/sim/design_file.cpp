@@ -178,7 +178,7 @@ const char* const k_connection_form = "\"source.port[index] -> sink.port[index]\
 
 const std::vector<const char*> k_file_keys = {"description", "device",      "settings",  "atoms",
                                               "connections", "assignments", "placement", "port_qualifications",
-                                              "connection_kinds", "mux_routes"};
+                                              "connection_kinds", "mux_routes", "inverted_inputs"};
 const std::vector<const char*> k_atom_keys = {"name",  "type",        "parameters", "hidden", "location",
                                               "atoms", "connections", "inputs",     "outputs"};
 
@@ -391,6 +391,27 @@ public:
         }
     }
     // ---- connection kinds: end ----
+
+    // "inverted_inputs": ["<atom path>.<input port>[<index>]", ...]: input terminals, which must
+    // exist, whose inversion flag is set (sim::set_iterm_inverted). Checked once the atoms are there.
+    void inverted_inputs(const json& list)
+    {
+        if (!list.is_array())
+            l_wrong(list, "/inverted_inputs", "an array of \"atom.port[index]\"");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = l_at("/inverted_inputs", i);
+            if (!list[i].is_string())
+                l_wrong(list[i], at, "\"atom.port[index]\"");
+            const auto [atom, ref] = end_of(l_trim(list[i].get_ref<const std::string&>()), at, nullptr);
+            const auto iport = l_port_kind<DB_INPUT_PORT_TYPE>(ref.port, "DB_IPORT_");
+            if (!iport)
+                l_fail(at, "unknown input port " + l_quote(std::string(ref.port)));
+            CDB_ATOM_ITERM* term = atom->get_input_term_by_type(*iport, ref.index);
+            if (term == nullptr)
+                l_fail(at, "the atom has no such input");
+            set_iterm_inverted(term, true);
+        }
+    }
 
     // ---- port qualifications (generation-9 designs): begin ----
     // "port_qualifications": [{"atom": "<atom path>", "port": "<port kind>[<index>]",
@@ -1081,6 +1102,8 @@ private:
                 m_builder.port_qualifications(*m_port_qualifications);
             if (m_connection_kinds)
                 m_builder.connection_kinds(*m_connection_kinds);
+            if (m_inverted_inputs)
+                m_builder.inverted_inputs(*m_inverted_inputs);
             m_builder.finish();
             pop();
             --m_owner_depth;
@@ -1130,6 +1153,8 @@ private:
                 m_connection_kinds = std::move(value);
             else if (f.key == "mux_routes")
                 m_builder.mux_routes(value);
+            else if (f.key == "inverted_inputs")
+                m_inverted_inputs = std::move(value);
             else if (f.key == "atoms")
                 l_wrong(value, "/atoms", "an array of atoms");
             else if (owners_top().atoms_read)   // "connections"
@@ -1174,6 +1199,7 @@ private:
     std::optional<json> m_assignments;
     std::optional<json> m_port_qualifications;
     std::optional<json> m_connection_kinds;
+    std::optional<json> m_inverted_inputs;
     size_t m_error_position = 0;
     std::string m_error_text;
 };

@@ -79,3 +79,32 @@ const std::vector<generic_port_map_call>& generic_port_map_calls();
 void generic_port_map_calls_reset();
 
 } // namespace sim
+
+#include <cstdint>
+
+class CDB_ATOM_ITERM;
+
+namespace sim {
+
+// What the recorded port-map, register-map and inversion steps (u2b2/u2b2_generic_maps.h) did
+// and asked, one text per line in order:
+//   "<step> <config>"                         each call
+//   "register_map atom#<id> <block path>:<clock port> reg=<name>" / "register_unmap atom#<id> <block path>:<port>"
+//   "converted <blc path> -> <path>"          a path the converter gave (sorted within a call)
+//   "unused <path> <register block> atom#<id>" before each call of the unused-register callback
+//   "rpi_map left atom#<id> <port>[<index>]"  an input a filter left to the caller
+//   "power_gid atom#<id> <port>[<index>] gid=<gid> flag=<0|1>"
+//   "power_check <block path>"                 a block the path filter answered true for
+const std::vector<std::string>& generic_map_calls();
+void generic_map_calls_reset();
+// The (path, register block, atom) triples do_unused_atom_register_unmap hands to its callback.
+struct unused_register {
+    std::string path;
+    std::string register_block;
+    unsigned atom_id = 0;
+};
+void generic_set_unused_registers(std::vector<unused_register> registers);
+// The gid get_gid_from_udm answers for a "/"-joined path; forgotten by generic_map_calls_reset.
+void generic_set_udm_gid(const std::string& path, uint32_t gid);
+
+} // namespace sim

@@ -71,6 +71,10 @@ public:
     // the fan-out iterator's business, cdb/cdb_atom_oterm_sys.h).
     CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE) const { return m_next_fanout; }
 
+    // The terminal's host flags: 0x20 its inversion (sim::set_iterm_inverted), 0x40 a constant
+    // tie. Whether any bit of mask is set.
+    bool has_flag(unsigned mask) const;
+
     // The terminal's own name, or its atom's when it has none.
     HDB_INSTANCE_NAME* get_instance_name() const;
     // Its own name's path, or "<atom path>|<port>[<index>]" with the port kind's name, lower

@@ -45,6 +45,8 @@ public:
 
     // Whether the current device has tiles of that kind.
     static bool device_has_tile(TILE tile);
+    // Whether the atom is an output-enable delay chain (basic type OE_DELAY_CHAIN); false for null.
+    static bool is_io_oe_delay_chain(const CDB_ATOM_NODE* atom);
     // The bank whose configuration-model instance has that name (exact text); -1 for none.
     static int get_bank_id_from_uid(const std::string& uid);
     // One half of that bank: the left at position 0, the right at any other position; -1 when the

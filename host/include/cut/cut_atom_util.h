@@ -70,6 +70,13 @@ CDB_ATOM_NODE* get_atom_via_oterm_iterm(const CDB_ATOM_OTERM* term, DB_INPUT_POR
 // Appends the atoms of the type whose input iport the atom's output oport (index 0) drives.
 void get_atoms_via_atom_oterm_iterm_type(std::vector<CDB_ATOM_NODE*>& out, const CDB_ATOM_NODE* atom,
                                          DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport, CDB_ATOM_TYPE type);
+// The form by basic type: appends to out the atoms of that basic type whose input iport (any
+// index) the atom's output oport (index 0) reaches, following the fan-out in the traversal mode.
+// The two further arguments (an index and a flag) are taken as the callers give them (0, true):
+// the output's index is 0 and each atom is listed once.
+void get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport,
+                                         CDB_ATOM_BASIC_TYPE basic_type, std::vector<CDB_ATOM_NODE*>& out,
+                                         int index, bool unique, CDB_TRAVERSE mode);
 
 // The drivers of the atom's input terminals, in terminal order, undriven ones left out.
 struct EXPLORE_ITERM {

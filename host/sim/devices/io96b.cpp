@@ -43,9 +43,9 @@ constexpr tree_row k_bank_tree[] = {
     {"x0/xiofbradapt/xhmc_{0,1}/xwrap", "iofbradapt_hmc_wrapback_mux_w"},
     {"x0/xiocompblock", ""},
     {"x0/xio12phytop_{0..7}/io12phy/{io75xddrtbxtx_txtop_{0..11},io75xddrtbxrx_rxtop_{0..11}}", ""},
-    {"x0/xio12phytop_{0..7}/io12phyctrl_wrp/io12phyctrl", ""},
+    {"x0/xio12phytop_{0..7}/io12phyctrl_wrp/io12phyctrl/{u_io75xddrtbxdll_mdllpitop,u_io75xddrtbxdll_clkalignphdet,u_io75xddrtbxsdll_sdlpitop_{0,1}}", ""},
     {"x0/xiophyadaptwr_{0..7}/xmux2to1_2b", "iophyadaptwr_mux2to1_2b"},
-    {"x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag,xio_gpio_ireg,xio_gpio_oreg/xio_gpio_ddio_out,xio_gpio_ereg}", ""},
+    {"x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag,xio_gpio_ireg/xio_gpio_ddio_in,xio_gpio_oreg/xio_gpio_ddio_out,xio_gpio_ereg/xio_gpio_oe_reg}", ""},
 };
 
 struct bank_tree {
@@ -233,8 +233,22 @@ std::string gpio_register(unsigned lane, unsigned gpio, register_kind kind)
 std::string byte(unsigned lane)
 {
     l_check_range(lane, 7, "lane");
-    return "X0/XIO12PHYTOP_" + std::to_string(lane) + "/XBYTE";
+    return "X0/XIO12PHYTOP_" + std::to_string(lane) + "/IO12PHY";
 }
+
+std::string byte_control(unsigned lane)
+{
+    l_check_range(lane, 7, "lane");
+    return "X0/XIO12PHYTOP_" + std::to_string(lane) + "/IO12PHYCTRL_WRP/IO12PHYCTRL";
+}
+
+std::string lane_adaptor(unsigned lane)
+{
+    l_check_range(lane, 7, "lane");
+    return "X0/XIOFBRADAPT/XIO12_" + std::to_string(lane);
+}
+
+std::string ssm_adaptor() { return "X0/XIOFBRADAPT/XSSM"; }
 
 std::string compensation_block() { return "X0/XIOCOMPBLOCK"; }
 

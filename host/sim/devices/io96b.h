@@ -15,10 +15,11 @@
 //   x0/xiofbradapt/xhmc_{0,1}/xwrap                      iofbradapt_hmc_wrapback_mux_w
 //   x0/xiocompblock
 //   x0/xio12phytop_{0..7}/io12phy/{io75xddrtbxtx_txtop_{0..11},io75xddrtbxrx_rxtop_{0..11}}
-//   x0/xio12phytop_{0..7}/io12phyctrl_wrp/io12phyctrl
+//   x0/xio12phytop_{0..7}/io12phyctrl_wrp/io12phyctrl/{u_io75xddrtbxdll_mdllpitop,
+//                        u_io75xddrtbxdll_clkalignphdet, u_io75xddrtbxsdll_sdlpitop_{0,1}}
 //   x0/xiophyadaptwr_{0..7}/xmux2to1_2b                  iophyadaptwr_mux2to1_2b
-//   x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag, xio_gpio_ireg, xio_gpio_oreg/xio_gpio_ddio_out,
-//                                          xio_gpio_ereg}
+//   x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag, xio_gpio_ireg/xio_gpio_ddio_in,
+//                                          xio_gpio_oreg/xio_gpio_ddio_out, xio_gpio_ereg/xio_gpio_oe_reg}
 // Every node's block gid-free; the bank's place block is the location of its node. The block models
 // of the multiplexer types and the compensation block are sim::io96b_define_mux_block_models'.
 //
@@ -111,8 +112,13 @@ std::string differential_ibuf(unsigned lane, unsigned pair);
 // A GPIO register: X0/XIOPHYADAPTWR_<l>/X_GPIO_<i>/XIO_IN_FF (input), XIO_OUT_FF, XIO_OE_FF.
 enum class register_kind { input, output, output_enable };
 std::string gpio_register(unsigned lane, unsigned gpio, register_kind kind);
-// The BYTE of a lane: X0/XIO12PHYTOP_<l>/XBYTE.
+// The BYTE of a lane, on the lane's PHY: X0/XIO12PHYTOP_<l>/IO12PHY.
 std::string byte(unsigned lane);
+// The BYTE_CONTROL of a lane: X0/XIO12PHYTOP_<l>/IO12PHYCTRL_WRP/IO12PHYCTRL.
+std::string byte_control(unsigned lane);
+// A lane's fabric adaptors (both directions): X0/XIOFBRADAPT/XIO12_<l>; the SSM's: X0/XIOFBRADAPT/XSSM.
+std::string lane_adaptor(unsigned lane);
+std::string ssm_adaptor();
 // The compensation block: X0/XIOCOMPBLOCK.
 std::string compensation_block();
 } // namespace io96b_blc

@@ -140,6 +140,11 @@ const CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad, bo
     return buffer;
 }
 
+bool CUT_ATOM_IO::is_io_oe_delay_chain(const CDB_ATOM_NODE* atom)
+{
+    return atom != nullptr && atom->get_basic_type() == CDB_ATOM_BASIC_TYPE_OE_DELAY_CHAIN;
+}
+
 bool CUT_ATOM_IO::device_has_tile(TILE tile)
 {
     const sim::device* device = sim::current_device();

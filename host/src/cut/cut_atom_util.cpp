@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_catalogue.h>
 #include <cut/cut_atom_util.h>
@@ -171,6 +172,23 @@ void get_atoms_via_atom_oterm_iterm_type(std::vector<CDB_ATOM_NODE*>& out, const
     for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), CDB_TRAVERSE_HIERARCHY); !it.at_end(); ++it)
         if ((*it)->get_port_type() == iport && (*it)->get_atom()->get_atom_type() == type)
             out.push_back((*it)->get_atom());
+}
+
+void get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport,
+                                         CDB_ATOM_BASIC_TYPE basic_type, std::vector<CDB_ATOM_NODE*>& out,
+                                         int index, bool unique, CDB_TRAVERSE mode)
+{
+    const CDB_ATOM_OTERM* term = atom ? atom->get_output_term_by_type(oport, static_cast<uint16_t>(index)) : nullptr;
+    if (term == nullptr)
+        return;
+    for (CDB_ATOM_FANOUT_ITERATOR<false> it(l_mutable(term), mode); !it.at_end(); ++it) {
+        CDB_ATOM_NODE* sink = (*it)->get_atom();
+        if ((*it)->get_port_type() != iport || sink->get_basic_type() != basic_type)
+            continue;
+        if (unique && std::find(out.begin(), out.end(), sink) != out.end())
+            continue;
+        out.push_back(sink);
+    }
 }
 
 } // namespace CUT_ATOM_UTIL

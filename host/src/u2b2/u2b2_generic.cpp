@@ -16,6 +16,7 @@
 #include "u2b2_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -157,6 +158,44 @@ void l_generic_port_map(const char* step, U2B2_PORT_MAP_DB* db, const U2B2_CONFI
     l_port_map_calls().push_back(std::move(call));
 }
 
+// Whether a terminal filter takes the terminal: an input filter asks only inputs, an output
+// filter only outputs.
+unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER& filter, const CDB_ATOM_ITERM* term) { return filter && filter(term) ? 1 : 0; }
+unsigned l_asks(const U2B2_GENERIC::ITERM_FILTER&, const CDB_ATOM_OTERM*) { return 0; }
+unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER& filter, const CDB_ATOM_OTERM* term) { return filter && filter(term) ? 1 : 0; }
+unsigned l_asks(const U2B2_GENERIC::OTERM_FILTER&, const CDB_ATOM_ITERM*) { return 0; }
+
+// The port named after the terminal's kind (lower case, without "db_iport_") on the block at the
+// lower-case block-level path of its atom below the configuration; none when there is no such block.
+DBCM_PORT_HANDLE l_placed_port(const U2B2_CONFIG* config, const CDB_ATOM_ITERM* term)
+{
+    if (config == nullptr || config->get_device() == nullptr)
+        return DBCM_INVALID_PORT;
+    const u2b2_detail::atom_placement* placement = u2b2_detail::find_atom_placement(term->get_atom()->get_id());
+    if (placement == nullptr || placement->blc_instance_path.empty())
+        return DBCM_INVALID_PORT;
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : placement->blc_instance_path + "/") {
+        if (c == '/') {
+            if (!piece.empty())
+                pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    const U2B2_CONFIG* block = config->get_descendant(pieces);
+    if (block == nullptr)
+        return DBCM_INVALID_PORT;
+    std::string name = term->get_port_symbol().cname();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.rfind("db_iport_", 0) == 0)
+        name = name.substr(9);
+    return config->get_device()->get_port_handle(block->get_bcm_block_id(), ZSYM::use(ZSYM_NS_CONFIG_MODEL, name));
+}
+
 } // namespace
 
 namespace sim {
@@ -246,6 +285,35 @@ void create_configs(const DBCM_DEVICE* device, int tree_id, U2B2_CFG_DB* db, ZSY
     l_note_step("create_configs", config);
 }
 
+// The recorded port-map steps ask their filters what a generic step would: the node filter about
+// every atom of the configuration (ascending id), each terminal filter about every terminal of
+// those atoms; the line names the atoms the node filter took and counts the terminals any
+// terminal filter took (sim::generic_map_calls()).
+template <typename... FILTERS>
+void l_ask_map_filters(const char* step, const U2B2_CONFIG* config, const U2B2_GENERIC::NODE_FILTER& node_filter,
+                       bool flag, const FILTERS&... filters)
+{
+    std::string taken;
+    unsigned terms = 0;
+    const U2B2_NETLIST::NETLIST* netlist = config != nullptr ? config->get_netlist() : nullptr;
+    CDB_ATOM_NETLIST* atoms = netlist != nullptr ? netlist->get_cdb_netlist() : nullptr;
+    if (config != nullptr && atoms != nullptr)
+        for (unsigned id : config->get_atoms()) {
+            const CDB_ATOM_NODE* atom = atoms->get_atom_by_id(id);
+            if (atom == nullptr)
+                continue;
+            if (node_filter && node_filter(atom))
+                taken += " " + std::to_string(id);
+            for (const CDB_ATOM_ITERM* term : atom->iterms())
+                ((terms += l_asks(filters, term)), ...);
+            for (const CDB_ATOM_OTERM* term : atom->oterms())
+                ((terms += l_asks(filters, term)), ...);
+        }
+    u2b2_detail::note_map_call(std::string(step) + " " + l_config_name(config) + (flag ? " flag" : "") +
+                               " nodes:" + (taken.empty() ? std::string(" none") : taken) +
+                               " terms=" + std::to_string(terms));
+}
+
 void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
                         const ATOM_DATABASE_ACCESSOR& accessor, const NODE_FILTER& node_filter,
                         const OTERM_FILTER& oterm_filter_1, const ITERM_FILTER& iterm_filter_1,
@@ -256,6 +324,8 @@ void port_map_top_level(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const D
     l_generic_port_map("port_map_top_level", db, config, accessor, node_filter,
                        {&oterm_filter_1, &oterm_filter_2, &oterm_filter_3}, {&iterm_filter_1, &iterm_filter_2, &iterm_filter_3},
                        flag, U2B2_PORT_MAP_TYPE_TOP_LEVEL);
+    l_ask_map_filters("port_map_top_level", config, node_filter, flag, oterm_filter_1, iterm_filter_1, oterm_filter_2,
+                      iterm_filter_2, oterm_filter_3, iterm_filter_3);
 }
 
 void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -266,6 +336,8 @@ void port_map_timing(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM
     (void)chip;
     l_generic_port_map("port_map_timing", db, config, accessor, node_filter, {&oterm_filter_1, &oterm_filter_2},
                        {&iterm_filter_1, &iterm_filter_2}, flag, U2B2_PORT_MAP_TYPE_TIMING);
+    l_ask_map_filters("port_map_timing", config, node_filter, flag, oterm_filter_1, iterm_filter_1, oterm_filter_2,
+                      iterm_filter_2);
 }
 
 void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
@@ -273,6 +345,7 @@ void register_map(U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CH
 {
     (void)db, (void)chip, (void)accessor;
     l_note_step("register_map", config);
+    u2b2_detail::note_map_call("register_map " + l_config_name(config));
 }
 
 void rpi_map(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_CHIP* chip, CDB_CHIP_DB_ENTRY_WRAPPER* entry,
@@ -286,11 +359,28 @@ void rpi_map_iterm(const U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, DBCM_C
                    CDB_CHIP_DB_ENTRY_WRAPPER* entry, const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::ITERM>& term,
                    bool invert)
 {
-    (void)db, (void)chip, (void)entry;
+    (void)entry;
     std::string what = "(null)";
-    if (term)
-        what = std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+    if (term) {
+        const CDB_ATOM_ITERM* cdb = term->get_cdb_iterm();
+        what = (cdb != nullptr && cdb->get_atom() != nullptr ? "atom#" + std::to_string(cdb->get_atom()->get_id()) + " " : "") +
+               std::string(term->get_port_symbol().cname()) + "[" + std::to_string(term->get_port_index()) + "]";
+    }
     l_note("rpi_map_iterm " + l_config_name(config) + " " + what + " invert=" + (invert ? "1" : "0"));
+    // The block port behind the terminal is the first port-map value of its key; without one, the
+    // port of the terminal's kind on the block its atom was placed in.
+    const CDB_ATOM_ITERM* cdb = term ? term->get_cdb_iterm() : nullptr;
+    if (db != nullptr && chip != nullptr && cdb != nullptr && cdb->get_atom() != nullptr) {
+        const U2B2_LOGICAL_PORT key{cdb->get_atom()->get_id(), cdb->get_port_symbol(), cdb->get_port_index(), 0, 0};
+        auto it = db->entries().find(key);
+        DBCM_PORT_HANDLE handle = DBCM_INVALID_PORT;
+        if (it != db->entries().end() && !it->second.empty())
+            handle = it->second.front().first;
+        else
+            handle = l_placed_port(config, cdb);
+        if (handle != DBCM_INVALID_PORT)
+            chip->get_rpi(chip->get_device()->get_block_of_port(handle)).set_rpi_bit(handle, invert);
+    }
 }
 
 bool translate(U2B2_CONFIG* config, DBCM_CHIP* chip, const ATOM_DATABASE_ACCESSOR& accessor,

@@ -26,6 +26,8 @@ unsigned walker_backward(unsigned gid);
 unsigned walker_forward(unsigned gid);
 bool refuse_serial_data();
 bool run_constra_result();
+// A line of sim::generic_map_calls() (the caller journals its own step).
+void note_map_call(const std::string& text);
 
 } // namespace u2b2_detail
 

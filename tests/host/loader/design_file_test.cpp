@@ -1,3 +1,4 @@
+#include <sim/configuration_run.h>
 #include <sim/design_file.h>
 
 #include <cdb/cdb_atom_type.h>
@@ -195,6 +196,37 @@ TEST_F(DesignFile, ConnectionKindsSetTheFiveBitKindOfTheirInputAndRefuseWhatCann
         {R"([{"input": "p.NO_PORT[0]", "kind": 1}])", "/connection_kinds/0/input: unknown input port"},
         {R"([{"input": "p.REF_CLK0[5]", "kind": 1}])", "/connection_kinds/0/input: the atom has no such input"},
         {R"([{"input": "p.REF_CLK0[0]"}])", "/connection_kinds/0: a connection kind needs"},
+    };
+    for (const CASE& c : cases) {
+        sim::loaded_design d;
+        std::string error;
+        EXPECT_FALSE(sim::load_design_text(head + c.list + "}", &d, &error)) << c.list;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST_F(DesignFile, InvertedInputsSetTheInversionFlagOfTheirInputAndRefuseWhatCannotBe)
+{
+    const std::string head = R"({"atoms": [{"name": "b", "type": "IO_IBUF"}, {"name": "p", "type": "ORDANE_PH2_IOPLL"}],
+                                 "connections": ["b.BUF_OUT -> p.REF_CLK0"], "inverted_inputs": )";
+    {
+        sim::loaded_design d;
+        std::string error;
+        ASSERT_TRUE(sim::load_design_text(head + R"(["p.REF_CLK0[0]"]})", &d, &error)) << error;
+        const CDB_ATOM_NODE* p = d.netlist.find("p");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->get_input_term_by_type(DB_IPORT_REF_CLK0, 0)->has_flag(0x20));
+        EXPECT_FALSE(p->get_input_term_by_type(DB_IPORT_REF_CLK1, 0)->has_flag(0x20));
+        sim::configuration_reset();
+    }
+    struct CASE {
+        const char* list;
+        const char* error;
+    };
+    const CASE cases[] = {
+        {R"(["p.NO_PORT[0]"])", "/inverted_inputs/0: unknown input port"},
+        {R"(["p.REF_CLK0[5]"])", "/inverted_inputs/0: the atom has no such input"},
+        {R"([3])", "/inverted_inputs/0: expected \"atom.port[index]\""},
     };
     for (const CASE& c : cases) {
         sim::loaded_design d;
@@ -444,7 +476,7 @@ TEST_F(DesignFile, ABadFileGivesOneMessageWithItsPlaceAndLeavesNothingBuilt)
         {"not an object", "[]", "a design file holds a JSON object, not an array"},
         {"unknown key", R"({"atom": []})",
          "/atom: unknown key (expected one of description, device, settings, atoms, connections, assignments, "
-         "placement, port_qualifications, connection_kinds, mux_routes)"},
+         "placement, port_qualifications, connection_kinds, mux_routes, inverted_inputs)"},
         {"duplicate key", l_file(R"({"name": "c", "type": "GENERIC", "name": "d"})"),
          "/atoms/2/name: duplicate key \"name\""},
         {"device not an object", l_file("", "", "", R"("device": "gen6")"), "/device: expected an object, got \"gen6\""},

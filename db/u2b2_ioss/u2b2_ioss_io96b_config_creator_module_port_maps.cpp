@@ -240,19 +240,41 @@ void get_blc_path_from_blc_instance(std::string blc_path, std::unordered_set<std
 
 // ---- Timing and shared atom maps ----
 
-void l_port_map_buffers(unsigned atom_id, U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
-                        U2B2_PORT_MAP_TYPE_ENUM type)
+// What the timing and power maps of a buffer start from: the atom, its direction, its block-level
+// path and its buffer number (the debug line printed). None for an empty bank or an atom that is
+// no buffer.
+struct BUFFER_SITE {
+    const CDB_ATOM_NODE* atom;
+    bool obuf;
+    std::string blc;
+    BUFFER_NUMBER n;
+};
+
+std::optional<BUFFER_SITE> l_buffer_site(unsigned atom_id, const U2B2_CONFIG* config)
 {
     if (config->is_empty())
-        return;
-    const DBCM_DEVICE* device = l_device(chip);
+        return std::nullopt;
     const CDB_ATOM_NODE* atom = l_atom(config, atom_id);
     const bool obuf = atom->is_io_obuf();
     if (!obuf && !atom->is_io_ibuf())
-        return;
-    const std::string blc = l_blc_text(atom_id);
+        return std::nullopt;
+    std::string blc = l_blc_text(atom_id);
     const BUFFER_NUMBER n = l_buffer_number(blc);
     l_debug_buffer(atom, blc, n);
+    return BUFFER_SITE{atom, obuf, std::move(blc), n};
+}
+
+void l_port_map_buffers(unsigned atom_id, U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
+                        U2B2_PORT_MAP_TYPE_ENUM type)
+{
+    const std::optional<BUFFER_SITE> site = l_buffer_site(atom_id, config);
+    if (!site)
+        return;
+    const DBCM_DEVICE* device = l_device(chip);
+    const CDB_ATOM_NODE* atom = site->atom;
+    const bool obuf = site->obuf;
+    const std::string& blc = site->blc;
+    const BUFFER_NUMBER n = site->n;
     const std::string leaf = (obuf ? "io75xddrtbxtx_txtop_" : "io75xddrtbxrx_rxtop_") + std::to_string(n.number);
     const U2B2_CONFIG* block = l_sub_config(config, l_append(l_iophy_path_of_buffer(blc), {"io12phy", leaf}));
 
@@ -410,16 +432,14 @@ void l_base_map_term(unsigned atom_id, U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* 
 void l_port_map_buffers_power(unsigned atom_id, U2B2_PORT_MAP_DB* db, const U2B2_CONFIG* config,
                               const DBCM_CHIP* chip, std::vector<std::string> byte_iophys)
 {
-    if (config->is_empty())
+    const std::optional<BUFFER_SITE> site = l_buffer_site(atom_id, config);
+    if (!site)
         return;
     const DBCM_DEVICE* device = l_device(chip);
-    const CDB_ATOM_NODE* atom = l_atom(config, atom_id);
-    const bool obuf = atom->is_io_obuf();
-    if (!obuf && !atom->is_io_ibuf())
-        return;
-    const std::string blc = l_blc_text(atom_id);
-    const BUFFER_NUMBER n = l_buffer_number(blc);
-    l_debug_buffer(atom, blc, n);
+    const CDB_ATOM_NODE* atom = site->atom;
+    const bool obuf = site->obuf;
+    const std::string& blc = site->blc;
+    const BUFFER_NUMBER n = site->n;
     const std::string number = std::to_string(n.number);
     const PATH phy = l_iophy_path_of_buffer(blc);
     const std::string lane = phy.empty() ? std::string() : phy.back();

@@ -23,14 +23,7 @@ namespace {
 
 void l_note(const std::string& text) { sim::journal().note("generic", text); }
 
-std::string l_config_name(const U2B2_CONFIG* config)
-{
-    if (config == nullptr)
-        return "(null)";
-    const DBCM_DEVICE* device = config->get_device();
-    const std::string name = device ? device->get_block_name(config->get_bcm_block_id()) : std::string();
-    return name.empty() ? std::string(config->get_symbol().cname()) : name;
-}
+std::string l_config_name(const U2B2_CONFIG* config) { return u2b2_detail::config_name(config); }
 
 void l_note_step(const char* step, const U2B2_CONFIG* config) { l_note(std::string(step) + " " + l_config_name(config)); }
 
@@ -533,3 +526,16 @@ ZSYM_PATH read_path(const std::string& text, const std::string& separators)
 } // namespace UTILS
 
 } // namespace U2B2_GENERIC
+
+namespace u2b2_detail {
+
+std::string config_name(const U2B2_CONFIG* config)
+{
+    if (config == nullptr)
+        return "(null)";
+    const DBCM_DEVICE* device = config->get_device();
+    const std::string name = device ? device->get_block_name(config->get_bcm_block_id()) : std::string();
+    return name.empty() ? std::string(config->get_symbol().cname()) : name;
+}
+
+} // namespace u2b2_detail

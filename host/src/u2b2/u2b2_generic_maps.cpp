@@ -34,14 +34,7 @@ void l_line(const std::string& text)
     sim::journal().note("generic", text);
 }
 
-std::string l_block_path(const U2B2_CONFIG* config)
-{
-    if (config == nullptr)
-        return "(null)";
-    const DBCM_DEVICE* device = config->get_device();
-    const std::string name = device ? device->get_block_name(config->get_bcm_block_id()) : std::string();
-    return name.empty() ? std::string(config->get_symbol().cname()) : name;
-}
+std::string l_block_path(const U2B2_CONFIG* config) { return u2b2_detail::config_name(config); }
 
 void l_step(const char* step, const U2B2_CONFIG* config) { l_line(std::string(step) + " " + l_block_path(config)); }
 

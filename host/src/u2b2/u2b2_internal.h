@@ -8,6 +8,7 @@
 #include <string>
 
 class CDB_ATOM_ITERM;
+class U2B2_CONFIG;
 
 namespace u2b2_detail {
 
@@ -26,6 +27,8 @@ unsigned walker_backward(unsigned gid);
 unsigned walker_forward(unsigned gid);
 bool refuse_serial_data();
 bool run_constra_result();
+// How the journal names a configuration: its block's name, else its symbol; "(null)" for none.
+std::string config_name(const U2B2_CONFIG* config);
 // A line of sim::generic_map_calls() (the caller journals its own step).
 void note_map_call(const std::string& text);
 

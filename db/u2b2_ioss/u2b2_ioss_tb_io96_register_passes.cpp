@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace U2B2_IOSS_UTILS {
@@ -97,11 +98,22 @@ const U2B2_CONFIG* l_site(const U2B2_CONFIG* bank, const std::string& site)
     return l_below(bank, l_split_blc_path(l_lower(site)));
 }
 
+// The symbol of a port name of the tables (text constants): interned once, since the passes
+// write thousands of entries per bank.
+ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> l_port(const char* name)
+{
+    static std::unordered_map<const char*, ZSYM> s_symbols;
+    auto it = s_symbols.find(name);
+    if (it == s_symbols.end())
+        it = s_symbols.emplace(name, ZSYM::use(1, name)).first;
+    return ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(it->second);
+}
+
 void l_unregister(U2B2_PORT_MAP_DB* db, const DBCM_DEVICE* device, unsigned atom_id, const U2B2_CONFIG* config,
                   std::initializer_list<const char*> ports)
 {
     for (const char* port : ports)
-        l_unmap_register(db, device, atom_id, config, ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(ZSYM::use(1, port)));
+        l_unmap_register(db, device, atom_id, config, l_port(port));
 }
 
 // What one read of the configuration's atoms tells both passes.
@@ -357,27 +369,106 @@ void l_unused_cpas(const U2B2_CONFIG* config, U2B2_PORT_MAP_DB* db, const DBCM_D
     }
 }
 
+// A UFI write cell of the table: its name and numbers (interface block, 18-bit group, 2-bit group,
+// side).
+struct UFI_CELL {
+    std::string name;
+    int block = 0, group18 = 0, group2 = 0, side = 0;
+};
+
+// The cells of populate_ufi_location_map in that table's own order, with their numbers: made once,
+// so that a bank's pass does not build and hash its 2,160 names again.
+const std::vector<UFI_CELL>& l_ufi_cells()
+{
+    static const std::vector<UFI_CELL> s_cells = [] {
+        const auto number_after = [](const std::string& name, const std::string& word) {
+            size_t at = name.find(word) + word.size();
+            int value = 0;
+            for (; at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])); ++at)
+                value = value * 10 + (name[at] - '0');
+            return value;
+        };
+        std::vector<UFI_CELL> cells;
+        for (const auto& [name, used] : populate_ufi_location_map())
+            cells.push_back({name, number_after(name, "INTF_LAB4_"), number_after(name, "XUFI_18BITS_"),
+                             number_after(name, "XUFI_2BITS_"), number_after(name, "XUFI_WRITE_")});
+        return cells;
+    }();
+    return s_cells;
+}
+
+// The 2-bit group configurations of the core interface, each looked up once below the bank (the
+// path x0 / tbio96core_intf_fs_inst / intf_lab4_<c> / xufi_18bits_<n> / xufi_2bits_<d>); null for
+// a group the bank lacks.
+class UFI_GROUPS {
+public:
+    explicit UFI_GROUPS(const U2B2_CONFIG* bank)
+        : m_interface(bank->get_descendant({"x0", "tbio96core_intf_fs_inst"})), m_blocks(10), m_groups18(120),
+          m_groups2(1080)
+    {
+    }
+    const U2B2_CONFIG* group(const UFI_CELL& cell)
+    {
+        static const std::vector<ZSYM> blocks = l_numbered("intf_lab4_", 10);
+        static const std::vector<ZSYM> groups18 = l_numbered("xufi_18bits_", 12);
+        static const std::vector<ZSYM> groups2 = l_numbered("xufi_2bits_", 9);
+        const size_t c = size_t(cell.block), n = size_t(cell.group18), d = size_t(cell.group2);
+        const U2B2_CONFIG* block = l_memo(m_blocks[c], m_interface, blocks[c]);
+        const U2B2_CONFIG* group18 = l_memo(m_groups18[c * 12 + n], block, groups18[n]);
+        return l_memo(m_groups2[(c * 12 + n) * 9 + d], group18, groups2[d]);
+    }
+    static std::vector<ZSYM> l_numbered(const std::string& stem, int count)
+    {
+        std::vector<ZSYM> symbols;
+        for (int i = 0; i < count; ++i)
+            symbols.push_back(ZSYM::use(1, stem + std::to_string(i)));
+        return symbols;
+    }
+
+private:
+    struct LOOKUP {
+        bool done = false;
+        const U2B2_CONFIG* config = nullptr;
+    };
+    static const U2B2_CONFIG* l_memo(LOOKUP& at, const U2B2_CONFIG* parent, ZSYM child)
+    {
+        if (!at.done) {
+            at.config = parent != nullptr ? parent->get_child(child) : nullptr;
+            at.done = true;
+        }
+        return at.config;
+    }
+    const U2B2_CONFIG* m_interface;
+    std::vector<LOOKUP> m_blocks, m_groups18, m_groups2;
+};
+
 void l_unused_ufi_cells(const U2B2_CONFIG* config, U2B2_PORT_MAP_DB* db, const DBCM_DEVICE* device, unsigned atom_id,
                         const std::vector<std::string>& ufi_atoms)
 {
-    SITE_TABLE cells = populate_ufi_location_map();
-    for (const std::string& path : ufi_atoms)
-        cells[path] = true;
-    for (const auto& [cell, used] : cells) {
-        if (used)
+    // The cells the UFI atoms occupy (a path that names no cell marks nothing).
+    const std::unordered_set<std::string> used(ufi_atoms.begin(), ufi_atoms.end());
+    static const std::vector<ZSYM> writes = UFI_GROUPS::l_numbered("xufi_write_", 2);
+    static const std::vector<ZSYM> reads = UFI_GROUPS::l_numbered("xufi_read_", 2);
+    UFI_GROUPS groups(config);
+    const ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> clk0 = l_port("clk0");
+    const ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE> clk1 = l_port("clk1");
+    for (const UFI_CELL& cell : l_ufi_cells()) {
+        if (!used.empty() && used.count(cell.name) != 0)
             continue;
-        const std::string text = boost::algorithm::replace_all_copy(l_lower(cell), "__", "/");
-        std::vector<std::string> pieces = l_split_blc_path(text);
-        // The write side's digit: every name of the table ends in "xufi_write_" and it.
-        const std::string side = text.substr(text.rfind("xufi_write_") + 11, 1);
-        pieces.pop_back();
-        const U2B2_CONFIG* group = config->get_descendant(pieces);
+        const U2B2_CONFIG* group = groups.group(cell);
         if (group == nullptr)
             l_internal_error("my_ufi_config", __LINE__);
-        const U2B2_CONFIG* write = l_child(group, "xufi_write_" + side);
-        const U2B2_CONFIG* read = l_child(group, "xufi_read_" + side);
-        l_unregister(db, device, atom_id, write, {"clk0", "clk1"});
-        l_unregister(db, device, atom_id, read, {"clk0", "clk1"});
+        const size_t side = size_t(cell.side);
+        const U2B2_CONFIG* write = group->get_child(writes[side]);
+        if (write == nullptr)
+            l_internal_error(l_missing(group, {writes[side].cname()}), __LINE__);
+        const U2B2_CONFIG* read = group->get_child(reads[side]);
+        if (read == nullptr)
+            l_internal_error(l_missing(group, {reads[side].cname()}), __LINE__);
+        for (const U2B2_CONFIG* c : {write, read}) {
+            l_unmap_register(db, device, atom_id, c, clk0);
+            l_unmap_register(db, device, atom_id, c, clk1);
+        }
     }
 }
 
@@ -437,59 +528,101 @@ SITE_TABLE l_gpio_sites(const char* suffix)
     return table;
 }
 
-void l_mark(SITE_TABLE& table, const CDB_ATOM_NODE* atom)
+// A register site of a table: its name and the path of its GPIO register configuration below the
+// bank (the site's GPIO form without its last two pieces).
+struct GPIO_SITE {
+    std::string name;
+    ZSYM_PATH register_block;
+};
+
+// The sites of a table in that table's own order: made once, so that a bank's pass does not build,
+// hash and split the 288 names again.
+std::vector<GPIO_SITE> l_gpio_site_list(const char* suffix)
 {
-    table[U2B2_GENERIC::UTILS::get_blc_instance_path(atom->get_id())] = true;
+    std::vector<GPIO_SITE> sites;
+    for (const auto& [name, used] : l_gpio_sites(suffix)) {
+        std::vector<std::string> pieces = l_split_gpio_blc_path(l_lower(name));
+        pieces.resize(pieces.size() - 2);
+        ZSYM_PATH path;
+        for (const std::string& piece : pieces)
+            path.push_back(ZSYM::use(1, piece));
+        sites.push_back({name, path});
+    }
+    return sites;
 }
 
-// The GPIO register configuration of a register site: the site's GPIO form without its last two
-// pieces.
-const U2B2_CONFIG* l_gpio_register(const U2B2_CONFIG* config, const std::string& site)
+const U2B2_CONFIG* l_below(const U2B2_CONFIG* config, const ZSYM_PATH& path)
 {
-    std::vector<std::string> pieces = l_split_gpio_blc_path(l_lower(site));
-    pieces.resize(pieces.size() - 2);
-    return l_below(config, pieces);
+    const U2B2_CONFIG* sub = config->get_child(path);
+    if (sub == nullptr) {
+        std::vector<std::string> pieces;
+        for (ZSYM piece : path)
+            pieces.push_back(piece.cname());
+        l_internal_error(l_missing(config, pieces), __LINE__);
+    }
+    return sub;
+}
+
+ZSYM_PATH l_symbol_path(std::initializer_list<const char*> pieces)
+{
+    ZSYM_PATH path;
+    for (const char* piece : pieces)
+        path.push_back(ZSYM::use(1, piece));
+    return path;
 }
 
 void do_ddio_unused_register_mapping(const U2B2_CONFIG* config, U2B2_PORT_MAP_DB* db, const DBCM_DEVICE* device)
 {
+    static const std::vector<GPIO_SITE> input_sites = l_gpio_site_list(k_input_site);
+    static const std::vector<GPIO_SITE> output_enable_sites = l_gpio_site_list(k_oe_site);
+    static const std::vector<GPIO_SITE> output_sites = l_gpio_site_list(k_output_site);
+    static const ZSYM_PATH ddio_in = l_symbol_path({"xio_gpio_ireg", "xio_gpio_ddio_in"});
+    static const ZSYM_PATH hrate_in0 = l_symbol_path({"xio_gpio_ireg", "xio_gpio_hrate_in0"});
+    static const ZSYM_PATH hrate_in1 = l_symbol_path({"xio_gpio_ireg", "xio_gpio_hrate_in1"});
+    static const ZSYM_PATH ddio_out = l_symbol_path({"xio_gpio_oreg", "xio_gpio_ddio_out"});
+    static const ZSYM_PATH hrate_out0 = l_symbol_path({"xio_gpio_oreg", "xio_gpio_halfrate_oreg_ereg_0"});
+    static const ZSYM_PATH hrate_out1 = l_symbol_path({"xio_gpio_oreg", "xio_gpio_halfrate_oreg_ereg_1"});
+    static const ZSYM_PATH ereg = l_symbol_path({"xio_gpio_ereg"});
+
     const BANK_ATOMS atoms = l_read_atoms(config, false);
     const unsigned atom = atoms.representative;
-    SITE_TABLE inputs = l_gpio_sites(k_input_site);
-    SITE_TABLE output_enables = l_gpio_sites(k_oe_site);
-    SITE_TABLE outputs = l_gpio_sites(k_output_site);
+    // The sites the pads' registers occupy (a path that names no site marks nothing).
+    std::unordered_set<std::string> inputs, output_enables, outputs;
     for (const CDB_ATOM_NODE* pad : atoms.pads) {
         if (const CDB_ATOM_NODE* r = get_atom_on_input_path_of_pad(pad); r != nullptr && (r->is_ff() || r->is_ddio_in()))
-            l_mark(inputs, r);
+            inputs.insert(U2B2_GENERIC::UTILS::get_blc_instance_path(r->get_id()));
         if (const CDB_ATOM_NODE* r = get_atom_on_output_path_of_pad(pad); r != nullptr && (r->is_ff() || r->is_ddio_out()))
-            l_mark(outputs, r);
+            outputs.insert(U2B2_GENERIC::UTILS::get_blc_instance_path(r->get_id()));
         if (const CDB_ATOM_NODE* r = get_atom_on_output_enable_path_of_pad(pad);
             r != nullptr && r->is_ff() && r->is_modal() && r->get_modal_kind() == CDB_ATOM_MODAL_KIND_OE_REGISTER)
-            l_mark(output_enables, r);
+            output_enables.insert(U2B2_GENERIC::UTILS::get_blc_instance_path(r->get_id()));
     }
     const auto unreg = [&](const U2B2_CONFIG* c, std::initializer_list<const char*> ports) {
         l_unregister(db, device, atom, c, ports);
     };
-    for (const auto& [site, used] : inputs) {
-        if (used)
+    const auto unused = [](const std::unordered_set<std::string>& used, const GPIO_SITE& site) {
+        return used.empty() || used.count(site.name) == 0;
+    };
+    for (const GPIO_SITE& site : input_sites) {
+        if (!unused(inputs, site))
             continue;
-        const U2B2_CONFIG* g = l_gpio_register(config, site);
-        unreg(l_below(g, {"xio_gpio_ireg", "xio_gpio_ddio_in"}), {"capt_pej_clk"});
-        unreg(l_below(g, {"xio_gpio_ireg", "xio_gpio_hrate_in0"}), {"hrate_clk"});
-        unreg(l_below(g, {"xio_gpio_ireg", "xio_gpio_hrate_in1"}), {"hrate_clk"});
+        const U2B2_CONFIG* g = l_below(config, site.register_block);
+        unreg(l_below(g, ddio_in), {"capt_pej_clk"});
+        unreg(l_below(g, hrate_in0), {"hrate_clk"});
+        unreg(l_below(g, hrate_in1), {"hrate_clk"});
     }
-    for (const auto& [site, used] : outputs) {
-        if (used)
+    for (const GPIO_SITE& site : output_sites) {
+        if (!unused(outputs, site))
             continue;
-        const U2B2_CONFIG* g = l_gpio_register(config, site);
-        unreg(l_below(g, {"xio_gpio_oreg", "xio_gpio_ddio_out"}), {"clk"});
-        unreg(l_below(g, {"xio_gpio_oreg", "xio_gpio_halfrate_oreg_ereg_0"}), {"hrate_clk"});
-        unreg(l_below(g, {"xio_gpio_oreg", "xio_gpio_halfrate_oreg_ereg_1"}), {"hrate_clk"});
+        const U2B2_CONFIG* g = l_below(config, site.register_block);
+        unreg(l_below(g, ddio_out), {"clk"});
+        unreg(l_below(g, hrate_out0), {"hrate_clk"});
+        unreg(l_below(g, hrate_out1), {"hrate_clk"});
     }
-    for (const auto& [site, used] : output_enables) {
-        if (used)
+    for (const GPIO_SITE& site : output_enable_sites) {
+        if (!unused(output_enables, site))
             continue;
-        unreg(l_below(l_gpio_register(config, site), {"xio_gpio_ereg"}), {"fr_out_clk", "hr_out_clk"});
+        unreg(l_below(l_below(config, site.register_block), ereg), {"fr_out_clk", "hr_out_clk"});
     }
 }
 

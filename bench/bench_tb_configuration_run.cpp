@@ -23,6 +23,10 @@
 //   BM_ConfigurationRunAtoms/<atoms>: 12 banks, the design's atoms spread over the banks' lanes
 //     as pad and input-buffer pairs (about 10,000 or 80,000 atoms in all).
 //
+// Every bank holds atoms, so the timing pass runs its two bank-wide register passes on each (the
+// clocks of the unused sites, the FIFO-pointer registers of banks with a UFI, the unused GPIO
+// register sites); the run must have written their entries.
+//
 // Only the run is timed: the device and the design are built once per size. Comparing two sizes:
 // 8x the banks or the atoms should cost at most 9x the time.
 #include "sim/configuration_run.h"
@@ -35,6 +39,7 @@
 
 #include <cdb/cdb_atom_node.h>
 #include <cga/cga_interface.h>
+#include <u2b2/u2b2_port_map.h>
 #include <gen/host_header_tag.h>
 
 #include <benchmark/benchmark.h>
@@ -182,6 +187,8 @@ void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
     sim::debug_disable_all();
     // The library's registrars make the modules; a reference keeps it linked.
     benchmark::DoNotOptimize(&U2B2_IOSS_UTILS::is_esram_or_ciopio);
+    const size_t banks = size_t(setup.device->params().rows) * setup.device->params().banks_per_row;
+    bool checked_passes = true;
     for (auto _ : state) {
         sim::configuration_result result = sim::configuration_run(
             setup.device->config_model(), *setup.design.top(), DEV_FAMILY_ENUM(29), DEV_DEVICE_ENUM(341));
@@ -190,6 +197,19 @@ void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
         if (!result.ok || result.modules.empty()) {
             state.SkipWithError(result.modules.empty() ? "no configuration modules" : "a translation failed");
             break;
+        }
+        if (checked_passes) {
+            // The register passes ran on every bank: no design here uses more than one of a bank's
+            // 2,160 UFI write cells, each unused one giving four entries.
+            size_t unregistered = 0;
+            for (const auto& [key, values] : result.port_map->entries())
+                if (key.unregister_flag == 1)
+                    unregistered += values.size();
+            if (unregistered < banks * 2159 * 4) {
+                state.SkipWithError("the register passes wrote too few entries");
+                break;
+            }
+            checked_passes = false;
         }
         if (lanes) {
             const std::string dump = result.chip->dump();
@@ -299,6 +319,8 @@ void BM_ConfigurationRunGpioRegisters(benchmark::State& state)
                         CDB_ATOM_NODE* pad = setup.atom(CDB_ATOM_IO_PAD_ENUM, bank.name, reg("PAD"));
                         cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(313), 2);
                         cga_current_interface()->set_enum_data(pad, CGA_ENUM_DATA_ENUM(315), 3);
+                        // The buffers' timing maps class the pad by its I/O standard.
+                        cga_current_interface()->set_enum_data(pad, k_io_standard, 4);
                         const std::string buffer = BLC::io_buffer(top, lane, group, wrapper);
                         CDB_ATOM_NODE* ibuf = setup.atom(CDB_ATOM_IO_IBUF_ENUM, bank.name, buffer);
                         CDB_ATOM_NODE* obuf = setup.atom(CDB_ATOM_IO_OBUF_ENUM, bank.name, buffer);

@@ -47,6 +47,10 @@ size_t parameters_count(const CDB_ATOM_NODE* atom);
 
 // The atom is gone: its values and its dynamic view are dropped.
 void parameters_forget(const CDB_ATOM_NODE* atom);
+// The atom is gone: its LUT mask (AMM_ATOM_MOD_UTILITY::set_lutmask) is dropped as well. Atom ids
+// start again with every design, so a mask left behind would belong to the next design's atom
+// of that id.
+void lutmask_forget(const CDB_ATOM_NODE* atom);
 // to gets exactly the parameters of from (to's own are dropped); its dynamic view stays.
 void parameters_copy(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to);
 // Drops every atom's parameters (tests).

@@ -11,7 +11,7 @@
 
 namespace {
 
-// By atom id: ids are never given twice, so a deleted atom's entry can never be mistaken.
+// By atom id; an atom's entry goes with the atom (sim::lutmask_forget, when it is destroyed).
 std::unordered_map<unsigned, AMM_LUTMASK_SETTING>& l_lutmasks()
 {
     static std::unordered_map<unsigned, AMM_LUTMASK_SETTING> masks;
@@ -301,4 +301,10 @@ bool AMM_ATOM_MOD_UTILITY::move_connections(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_T
     if (to == nullptr)
         to = cdb_add_output_term(dst, dst_port, dst_index);
     return move_all_fanout(from, to);
+}
+
+void sim::lutmask_forget(const CDB_ATOM_NODE* atom)
+{
+    if (atom != nullptr)
+        l_lutmasks().erase(atom->get_id());
 }

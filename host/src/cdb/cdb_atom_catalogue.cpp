@@ -123,6 +123,20 @@ constexpr OUT k_lane_out[] = {
     {DB_OPORT_LANE_P2C_DATA_3, 1}, {DB_OPORT_LANE_P2C_DATA_4, 1}, {DB_OPORT_LANE_P2C_DATA_5, 1},
     {DB_OPORT_LANE_P2C_CTRL_0, 1},
 };
+// An IO48 PHY clock: its clock input and the clocks of its minimum-pulse checks; its local early
+// and late clocks to the lanes (two copies for each lane pair; the early ones four phases wide),
+// its clocks to the tile's SERDES (indices 0 to 4) and to UFIs.
+constexpr IN k_phyclk_in[] = {
+    {DB_IPORT_CLKIN, 1},         {DB_IPORT_PHYCLK_14200, 1}, {DB_IPORT_PHYCLK_14201, 1}, {DB_IPORT_PHYCLK_14212, 1},
+    {DB_IPORT_PHYCLK_14213, 1}, {DB_IPORT_PHYCLK_14214, 1}, {DB_IPORT_PHYCLK_14215, 1},
+};
+constexpr OUT k_phyclk_out[] = {
+    {DB_OPORT_PHYCLK_LOCAL_EARLY_0, 4}, {DB_OPORT_PHYCLK_LOCAL_EARLY_1, 4}, {DB_OPORT_PHYCLK_LOCAL_EARLY_2, 4},
+    {DB_OPORT_PHYCLK_LOCAL_EARLY_3, 4}, {DB_OPORT_PHYCLK_LOCAL_LATE_0, 1},  {DB_OPORT_PHYCLK_LOCAL_LATE_1, 1},
+    {DB_OPORT_PHYCLK_LOCAL_LATE_2, 1},  {DB_OPORT_PHYCLK_LOCAL_LATE_3, 1},  {DB_OPORT_PHYCLK_SERDES_CLK_0, 5},
+    {DB_OPORT_PHYCLK_SERDES_CLK_1, 5},  {DB_OPORT_PHYCLK_SERDES_CLK_2, 5},  {DB_OPORT_PHYCLK_SERDES_CLK_3, 5},
+    {DB_OPORT_PHYCLK_UFI_CLK_0, 1},     {DB_OPORT_PHYCLK_UFI_CLK_1, 1},     {DB_OPORT_PHYCLK_UFI_CLK_2, 1},
+};
 // A UFI: its data. The clocks of its read (14562, 14563) and write (14564, 14565) sides are
 // terminals a design adds when it connects them: a UFI site has pins for none of them.
 constexpr IN k_ufi_in[] = {{DB_IPORT_UFI_DATA_IN, 1}};
@@ -181,7 +195,7 @@ constexpr CDB_ATOM_TYPE_INFO k_catalogue[] = {
     ROW(LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, LVDS_CLOCK_TREE, k_lvds_tree_in, k_lvds_tree_out),
     ROW(TILE_CTRL, TILE_CTRL, TILE_CTRL, k_tile_ctrl_in, k_tile_ctrl_out),
     ROW(IO_12_LANE, IO_12_LANE, IO_12_LANE, k_lane_in, k_lane_out),
-    ROW(IO48_PHYCLK, IO48_PHYCLK, IO48_PHYCLK, k_clk_in, k_no_out),
+    ROW(IO48_PHYCLK, IO48_PHYCLK, IO48_PHYCLK, k_phyclk_in, k_phyclk_out),
     ROW(CPA, CPA, CPA, k_cpa_in, k_no_out),
     ROW(AUX_MASTER, AUX_MASTER, AUX_MASTER, k_clk_in, k_clk_out),
     ROW(CDR_PLL, CDR_PLL, CDR_PLL, k_clk_in, k_clk_out),

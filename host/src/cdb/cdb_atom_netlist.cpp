@@ -130,6 +130,7 @@ struct CDB_ATOM_EDIT_ACCESS {
     static void destroy(CDB_ATOM_NODE* atom)
     {
         sim::parameters_forget(atom);
+        sim::lutmask_forget(atom);
         atom->m_netlist->m_design->by_id[atom->m_id] = nullptr;
         for (CDB_ATOM_ITERM* iterm : atom->m_iterms)
             delete iterm;

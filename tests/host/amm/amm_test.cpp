@@ -1,6 +1,7 @@
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_netlist_edit.h>
 #include <cga/cga_interface.h>
+#include <cut/cut_atom_util.h>
 #include <hdb/hdb_instance_name.h>
 #include <sim/journal.h>
 #include <sim/parameters.h>
@@ -142,6 +143,26 @@ TEST_F(Editor, LutMasksAndCombinationalGround)
     EXPECT_EQ(amm_get_lutmask(lut_a)->mask, CDB_LUTMASK::imask(6, 0));
     EXPECT_EQ(amm_get_lutmask(lut_a)->inputs, 6u);
     EXPECT_FALSE(amm.set_lutmask(lut_a, CDB_LUTMASK(), 7));
+}
+
+// Atom ids start again with every netlist: a mask must go with its atom, or the next netlist's
+// atom of that id would read as a constant cell.
+TEST_F(Editor, ALutMaskGoesWithItsNetlist)
+{
+    unsigned id = 0;
+    {
+        CDB_ATOM_NETLIST gone;
+        CDB_ATOM_NODE* lut = cdb_create_atom(&gone, CDB_ATOM_LCELL_COMB_ENUM, HDB_INSTANCE_NAME::use(top, "gone"));
+        ASSERT_TRUE(amm.set_lutmask(lut, CDB_LUTMASK::get_gnd_mask(6), 6));
+        id = lut->get_id();
+    }
+    CDB_ATOM_NETLIST next;
+    CDB_ATOM_NODE* lut = nullptr;
+    for (unsigned n = 0; n <= id && (lut == nullptr || lut->get_id() != id); ++n)
+        lut = cdb_create_atom(&next, CDB_ATOM_LCELL_COMB_ENUM, HDB_INSTANCE_NAME::use(top, "next" + std::to_string(n)));
+    ASSERT_EQ(lut->get_id(), id);
+    EXPECT_FALSE(amm_get_lutmask(lut).has_value());
+    EXPECT_FALSE(CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(lut));
 }
 
 TEST_F(Editor, DuplicateCopiesTypeParametersAndInputsButNoFanout)

@@ -123,6 +123,12 @@ TEST_F(Navigation, PortWidthsComeFromTheCatalogueByPrimitiveType)
         {CDB_ATOM_IOSSM_ENUM, 14556, true, 0},        // a port the type does not have
         {CDB_ATOM_REFCLK_INPUT_ENUM, 14953, false, 4},
         {CDB_ATOM_REFCLK_INPUT_ENUM, DB_OPORT_REFCLK_CLKOUT, false, 1},
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14789, false, 4},   // local early clock, four phases
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14796, false, 1},   // local late clock
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14800, false, 5},   // SERDES clock, indices 0 to 4
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14803, false, 1},   // UFI clock
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14215, true, 1},    // minimum-pulse clock
+        {CDB_ATOM_IO48_PHYCLK_ENUM, 14804, false, 0},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.port));

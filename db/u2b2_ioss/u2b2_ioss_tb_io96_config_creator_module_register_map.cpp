@@ -4,6 +4,7 @@
 #include "u2b2_ioss_tb_utils.h"
 
 #include <cdb/cdb_atom_node.h>
+#include <cga/cga_data_enums.h>
 #include <dbcm/dbcm_device.h>
 #include <dbcm/dbcm_tree.h>
 #include <u2b2/u2b2_config.h>
@@ -125,6 +126,23 @@ std::string l_index_digit(const std::string& text, const char* pattern)
     if (!std::regex_search(text, match, std::regex(pattern)))
         l_internal_error((std::string(pattern) + " in " + text).c_str(), __LINE__);
     return match[1].str();
+}
+
+U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> l_get_atom_node(const U2B2_CONFIG* config, unsigned atom_id)
+{
+    U2B2_NETLIST::NETLIST* netlist = config->get_netlist();
+    U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> node =
+        netlist != nullptr ? netlist->get_node(atom_id) : U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE>();
+    if (!node || node->get_atom() == nullptr)
+        l_internal_error("atom", __LINE__);
+    return node;
+}
+
+int l_get_enum(const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE>& node, unsigned id)
+{
+    int value = 0;
+    node->get_enum_data(CGA_ENUM_DATA_ENUM(id), &value);
+    return value;
 }
 
 } // namespace TB_IO96_REGISTER_MAP

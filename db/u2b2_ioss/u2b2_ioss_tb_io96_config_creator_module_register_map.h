@@ -71,5 +71,11 @@ U2B2_CONFIG* l_get_sub_config(const U2B2_CONFIG* config, const std::vector<std::
 // match is the internal error "<pattern> in <text>".
 std::string l_index_digit(const std::string& text, const char* pattern);
 
+// The atom's node in the configuration's netlist; no netlist, no node or a node without atom is
+// the internal error "atom".
+U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> l_get_atom_node(const U2B2_CONFIG* config, unsigned atom_id);
+// The value of the node's enumeration parameter; 0 when it has none.
+int l_get_enum(const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE>& node, unsigned id);
+
 } // namespace TB_IO96_REGISTER_MAP
 } // namespace U2B2_IOSS_UTILS

@@ -240,14 +240,7 @@ void l_unused_lane(const U2B2_CONFIG* lane, U2B2_PORT_MAP_DB* db, const DBCM_DEV
 }
 
 // The representative atom's node from the netlist the site configuration carries.
-NODE_PTR l_node(const U2B2_CONFIG* config, unsigned atom_id)
-{
-    U2B2_NETLIST::NETLIST* netlist = config->get_netlist();
-    NODE_PTR node = netlist != nullptr ? netlist->get_node(atom_id) : NODE_PTR();
-    if (!node)
-        l_internal_error("atom", __LINE__);
-    return node;
-}
+NODE_PTR l_node(const U2B2_CONFIG* config, unsigned atom_id) { return l_get_atom_node(config, atom_id); }
 
 void l_unused_iopll(const U2B2_CONFIG* pll, U2B2_PORT_MAP_DB* db, const DBCM_DEVICE* device, unsigned atom_id)
 {

@@ -43,21 +43,9 @@ BCM_SYMBOL l_bcm(const std::string& name) { return BCM_SYMBOL(ZSYM::use(1, name)
 DB_INPUT_PORT_TYPE in(unsigned n) { return DB_INPUT_PORT_TYPE(n); }
 DB_OUTPUT_PORT_TYPE out(unsigned n) { return DB_OUTPUT_PORT_TYPE(n); }
 
-// The atom's node of the configuration's netlist; none is the internal error "atom".
-NODE_PTR l_node(const U2B2_CONFIG* config, unsigned atom_id)
-{
-    NODE_PTR node = config->get_netlist()->get_node(atom_id);
-    if (!node || node->get_atom() == nullptr)
-        l_internal_error("atom", __LINE__);
-    return node;
-}
+NODE_PTR l_node(const U2B2_CONFIG* config, unsigned atom_id) { return U2B2_IOSS_UTILS::l_get_atom_node(config, atom_id); }
 
-int l_enum(const NODE_PTR& node, unsigned id)
-{
-    int value = 0;
-    node->get_enum_data(CGA_ENUM_DATA_ENUM(id), &value);
-    return value;
-}
+int l_enum(const NODE_PTR& node, unsigned id) { return U2B2_IOSS_UTILS::l_get_enum(node, id); }
 
 bool l_bool(const NODE_PTR& node, unsigned id)
 {

@@ -1,6 +1,7 @@
 // The feedback delay chains of CPAs and tile controllers (translator steps 17 and 18): the
 // settings table, the classification of a block (UFI mode, core interface, IO48 tile), the CPAs
 // that qualify, and the chip lines each kind of block gets.
+#include "test_support.h"
 #include "tb_translator_bench.h"
 
 #include <u2b2_ioss_tb_io96_translator_cpa_fb_dly_chn.h>
@@ -20,17 +21,7 @@ namespace {
 using DLY = U2B2_IOSS_BLOCK_DLY_CHN;
 namespace BLC = sim::tb_io96_blc;
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 // A TB device 341 (revision B unless asked otherwise): its banks above the MPFE are pio_1_5 and
 // pio_1_4, whose feedback outputs the block walker leads to the MPFE element.

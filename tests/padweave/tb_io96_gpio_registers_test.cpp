@@ -2,6 +2,7 @@
 // under the top-level ports the routing graph reaches from each register pin, timing entries on
 // the register blocks of the pad's GPIO wrapper with the registers placed on their clocks; and the
 // timing entries of a pseudo-differential output by the modes of its pad.
+#include "test_support.h"
 #include <u2b2_ioss_tb_io96_config_creator_module_gpio_registers.h>
 #include <u2b2_ioss_tb_io96_port_map.h>
 
@@ -359,17 +360,7 @@ TEST_F(TbIo96GpioRegisters, EachPadReachesItsRegistersInBothPasses)
     }
 }
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 // A pseudo-differential output below the wrapper's register block, its data (114) and enable
 // (727) outputs into the pad's output buffer, its inputs 10 and 850 driven by the core.

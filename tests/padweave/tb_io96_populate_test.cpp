@@ -1,5 +1,6 @@
 // Population of a TB IO96 configuration: the block walker, the clock-multiplexer paths and bus
 // indexes behind top-level port names, and the selects each kind of atom sets.
+#include "test_support.h"
 #include <u2b2_ioss_tb_io96_config_creator_module.h>
 #include <u2b2_ioss_tb_io96_populate.h>
 
@@ -25,17 +26,7 @@ namespace {
 using namespace U2B2_IOSS_UTILS;
 namespace BLC = sim::tb_io96_blc;
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 TEST(TbIo96ClockMuxPaths, FixedNamesAndCompoundNames)
 {

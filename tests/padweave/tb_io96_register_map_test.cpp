@@ -1,5 +1,6 @@
 // The register primitives of the timing maps (register and unregister entries, clock/data pairs,
 // block paths below a block) and the sub-block lookup's split forms.
+#include "test_support.h"
 #include <u2b2_ioss_tb_io96_config_creator_module_register_map.h>
 #include <u2b2_ioss_tb_io96_port_map.h>
 
@@ -23,17 +24,7 @@ namespace {
 using namespace U2B2_IOSS_UTILS;
 using BCM_SYMBOL = ZSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 struct REGISTER_BENCH : TB_TRANSLATOR_BENCH {
     REGISTER_BENCH() : TB_TRANSLATOR_BENCH(sim::tb_io96_params{.rows = 1, .banks_per_row = 1})

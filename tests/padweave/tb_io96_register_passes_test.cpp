@@ -1,6 +1,7 @@
 // The bank-wide register passes of the timing port map: the FIFO-pointer registers of the core
 // interface, the clocks of the bank's unused internal sites, and the clocks of the GPIO register
 // sites that no register reached from a pad occupies.
+#include "test_support.h"
 #include <u2b2_ioss_tb_io96_config_creator_module.h>
 #include <u2b2_ioss_tb_io96_port_map.h>
 
@@ -37,17 +38,7 @@ const std::string k_bot = k_core + "/tbio48tile_bot";
 const std::string k_top = k_core + "/tbio48tile_top";
 const std::string k_intf = k_bank + "/x0/tbio96core_intf_fs_inst";
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 // The kinds of site an unregister entry's block belongs to.
 std::string l_kind(const std::string& block)

@@ -2,6 +2,7 @@
 // controllers, logical PLLs, eSRAM blocks and reference-clock inputs: which atom terminal ends on
 // which port of which configuration, which entries are removed, and the texts of ports without a
 // top-level port.
+#include "test_support.h"
 #include <u2b2_ioss_tb_io96_port_map.h>
 #include <u2b2_ioss_tb_io96_port_map_blocks.h>
 #include <u2b2_ioss_tb_io96_port_map_buffers.h>
@@ -40,17 +41,7 @@ DB_OUTPUT_PORT_TYPE out(unsigned n) { return DB_OUTPUT_PORT_TYPE(n); }
 constexpr auto k_top = U2B2_PORT_MAP_TYPE_TOP_LEVEL;
 constexpr auto k_timing = U2B2_PORT_MAP_TYPE_TIMING;
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 std::vector<std::string> l_debug_texts()
 {

@@ -2,6 +2,7 @@
 // entries a bank's PHY clocks and CPAs give, through a table that records every entry written,
 // the internal errors, the entries' place in our table layout, and the design's rows kept across
 // the banks of a run.
+#include "test_support.h"
 #include "tb_translator_bench.h"
 
 #include <u2b2_ioss_tb_io96_translator_ufi_reset.h>
@@ -22,17 +23,7 @@ namespace {
 namespace UFI = U2B2_IOSS_TB_IO96_TRANSLATOR_UFI_RESET;
 namespace BLC = sim::tb_io96_blc;
 
-template <typename F>
-std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 // A table of our layout that records every section entry set, in order.
 class RECORDING_TABLE : public IOSS_PARAM_TABLE {

@@ -3,6 +3,7 @@
 // test compares.
 #pragma once
 
+#include "test_support.h"
 #include <amm/amm_atom_mod_utility.h>
 #include <cdb/cdb_atom_node.h>
 #include <cdb/cdb_atom_term.h>
@@ -28,17 +29,7 @@ using LINES = std::vector<std::string>;
 inline DB_INPUT_PORT_TYPE in(unsigned n) { return DB_INPUT_PORT_TYPE(n); }
 inline DB_OUTPUT_PORT_TYPE out(unsigned n) { return DB_OUTPUT_PORT_TYPE(n); }
 
-template <typename F>
-inline std::string l_internal_error_text(F&& f)
-{
-    try {
-        f();
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.tag(), "U2B2_IOSS");
-        return e.text();
-    }
-    return "(none)";
-}
+inline std::string l_internal_error_text(const std::function<void()>& f) { return internal_error_text(f, "U2B2_IOSS"); }
 
 inline const std::string k_bank = "pio_0_0";
 inline const std::string k_tile = k_bank + "/x0/tbio96_core_inst/tbio48tile_bot";

@@ -3,6 +3,8 @@
 
 #include <msg/msg_internal_error.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,19 @@ inline std::string internal_error_of(const std::function<void()>& f)
         return e.text();
     }
     return "";
+}
+
+// The text of the internal error f raises, which must carry the tag (a failed expectation
+// otherwise); "(none)" when it raises none.
+inline std::string internal_error_text(const std::function<void()>& f, const std::string& tag)
+{
+    try {
+        f();
+    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.tag(), tag);
+        return e.text();
+    }
+    return "(none)";
 }
 
 // The whole file as text; empty when it cannot be read.

@@ -385,6 +385,10 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
             if (!v.is_string())
                 l_fail(key, "expected a block type");
             p.bank_type = v.get<std::string>();
+        } else if (key == "core_clock_pins") {
+            if (!v.is_boolean())
+                l_fail(key, "expected true or false");
+            p.core_clock_pins = v.get<bool>();
         } else if (key == "zippers") {
             if (!v.is_array())
                 l_fail(key, "expected an array of bank names");

@@ -303,6 +303,14 @@ size_t l_branch_size(const DBCM_TREE& tree, int node)
     return size;
 }
 
+// The core-clock pins a bank's physical implementation declares with core_clock_pins (the
+// feedback outputs it declares already).
+void l_add_core_clock_impl_ports(implementation& impl)
+{
+    impl.ports.push_back({port_direction::input, DB_IPORT_CPA_CORE_CLK, 1});
+    impl.ports.push_back({port_direction::input, DB_IPORT_TILE_CTRL_CORE_CLK, 1});
+}
+
 } // namespace
 
 namespace tb_io96_blc {
@@ -399,14 +407,14 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
 
     // Every bank has the same PHY-clock pins: its output and its two IO48 inputs; the banks above
     // the MPFE also pins of their feedback outputs.
-    const int bank_implementation =
-        p.rows * p.banks_per_row == 0
-            ? -1
-            : add_implementation({.ports = {{port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, 1},
-                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, 1},
-                                            {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 1},
-                                            {port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, 1},
-                                            {port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK, 1}}});
+    implementation bank_ports{.ports = {{port_direction::output, DB_OPORT_IO96_PHYCLK_OUT, 1},
+                                        {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_LEFT, 1},
+                                        {port_direction::input, DB_IPORT_IO48_PHYCLK_FROM_RIGHT, 1},
+                                        {port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, 1},
+                                        {port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK, 1}}};
+    if (p.core_clock_pins)
+        l_add_core_clock_impl_ports(bank_ports);
+    const int bank_implementation = p.rows * p.banks_per_row == 0 ? -1 : add_implementation(std::move(bank_ports));
 
     const auto add = [&](tb_io96_kind kind, const std::string& name, const block_type& type, unsigned row,
                          unsigned index, uint16_t x, uint16_t y) {
@@ -701,6 +709,8 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
                 connect(pin, top_pin(top));
         }
     }
+    if (p.core_clock_pins)
+        add_core_clock_pins();
     std::map<std::string, sim::routed_network_builder> networks;
     for (const tb_routed_net& net : p.routed_nets) {
         if (std::none_of(m_instances.begin(), m_instances.end(),
@@ -799,7 +809,102 @@ void tb_io96_device::place_atom(unsigned atom_id, const std::string& instance_na
     set_atom_placement(atom_id, inst.group, inst.gid, blc_instance_path);
 }
 
+void tb_io96_device::add_core_clock_pins()
+{
+    const int port_impl = add_implementation(
+        {1, {{port_direction::input, 30502, 1}, {port_direction::output, 30503, 1}}});
+    const auto free_name = [&](const std::string& name) {
+        if (find_block(name) != nullptr || find_re(name) != nullptr)
+            l_refuse("\"" + name + "\" is taken, and the core-clock pins need the name");
+    };
+    // A top-level port of the bank: from_core drives into the bank (output 30503), else the bank
+    // drives it (input 30502), as tb_top_level_port's.
+    const auto top_level_port = [&](const tb_io96_instance& bank, const std::string& port, bool from_core) {
+        const std::string name = bank.name + "|" + port;
+        free_name(name);
+        const uint32_t block = add_block(
+            {.element = DEV_ELEMENT_IO96, .name = name, .x = bank.x, .y = bank.y, .implementation = port_impl});
+        const uint32_t pin = from_core ? add_port_re(block, port_direction::output, 30503, 0, DEV_ELEMENT_IO96_RE, name)
+                                       : add_port_re(block, port_direction::input, 30502, 0, DEV_ELEMENT_IO96_RE, name);
+        set_blc_port(pin, port);
+        set_top_level_port(pin);
+        ++m_core_clock_ports;
+        return pin;
+    };
+    const auto bank_pin = [&](const tb_io96_instance& bank, port_direction direction, uint32_t port,
+                              const std::string& name) {
+        free_name(bank.name + "|" + name);
+        return add_port_re(bank.gid, direction, port, 0, DEV_ELEMENT_IO96_RE, bank.name + "|" + name);
+    };
+    for (tb_io96_instance& inst : m_instances) {
+        if (inst.kind != tb_io96_kind::bank)
+            continue;
+        inst.cpa_core_clock = bank_pin(inst, port_direction::input, DB_IPORT_CPA_CORE_CLK, "cpa_core_clk");
+        connect(top_level_port(inst, "core_clk_to_cpa", true), inst.cpa_core_clock);
+        inst.tile_ctrl_core_clock =
+            bank_pin(inst, port_direction::input, DB_IPORT_TILE_CTRL_CORE_CLK, "tile_ctrl_core_clk");
+        connect(top_level_port(inst, "core_clk_to_tile_ctrl", true), inst.tile_ctrl_core_clock);
+        // The feedback pins of a bank above the MPFE lead to the MPFE through the block walker and
+        // stay without edges.
+        if (inst.cpa_feedback != no_gid)
+            continue;
+        inst.cpa_core_feedback = bank_pin(inst, port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, "cpa_feedback");
+        connect(inst.cpa_core_feedback, top_level_port(inst, "cpa_feedback_to_core", false));
+        inst.tile_ctrl_core_feedback =
+            bank_pin(inst, port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK, "tile_ctrl_feedback");
+        connect(inst.tile_ctrl_core_feedback, top_level_port(inst, "tile_ctrl_feedback_to_core", false));
+    }
+}
+
 namespace {
+
+// What is wrong with the core-clock pins of a bank ("" when nothing); counts the routing elements
+// they account for into *res.
+std::string l_core_clock_problem(const tb_io96_device& d, const tb_io96_instance& inst, size_t* res)
+{
+    const bool on = d.params().core_clock_pins;
+    const bool above_mpfe = inst.cpa_feedback != no_gid;
+    struct PIN {
+        uint32_t gid;
+        bool wanted;
+        port_direction direction;
+        uint32_t port_type;
+        const char* name;
+        const char* top_level;
+    };
+    const PIN pins[] = {
+        {inst.cpa_core_clock, on, port_direction::input, DB_IPORT_CPA_CORE_CLK, "cpa_core_clk", "core_clk_to_cpa"},
+        {inst.tile_ctrl_core_clock, on, port_direction::input, DB_IPORT_TILE_CTRL_CORE_CLK, "tile_ctrl_core_clk",
+         "core_clk_to_tile_ctrl"},
+        {inst.cpa_core_feedback, on && !above_mpfe, port_direction::output, DB_OPORT_CPA_FEEDBACK_CLK, "cpa_feedback",
+         "cpa_feedback_to_core"},
+        {inst.tile_ctrl_core_feedback, on && !above_mpfe, port_direction::output, DB_OPORT_TILE_CTRL_FEEDBACK_CLK,
+         "tile_ctrl_feedback", "tile_ctrl_feedback_to_core"},
+    };
+    for (const PIN& pin : pins) {
+        const std::string what = "its core-clock pin " + std::string(pin.name);
+        if (!pin.wanted) {
+            if (pin.gid != no_gid)
+                return what + " is there without the parameter asking for it";
+            continue;
+        }
+        const routing_element* re = d.find_re(pin.gid);
+        if (re == nullptr || d.port_re(inst.gid, pin.direction, pin.port_type, 0) != pin.gid ||
+            re->element != DEV_ELEMENT_IO96_RE || re->name != inst.name + "|" + pin.name)
+            return what + " is not the generator's";
+        const bool input = pin.direction == port_direction::input;
+        const std::vector<uint32_t>& next = input ? re->fanin : re->fanout;
+        const routing_element* top = next.empty() ? nullptr : d.find_re(next.front());
+        const std::string top_name = inst.name + "|" + pin.top_level;
+        const block* top_block = top != nullptr ? d.find_block(top->port.block) : nullptr;
+        if (top == nullptr || top->name != top_name || !top->top_level || top->blc_port != pin.top_level ||
+            top_block == nullptr || top_block->name != top_name ||
+            top->port.direction != (input ? port_direction::output : port_direction::input))
+            return what + " is not wired to its top-level port " + pin.top_level;
+        *res += 2;
+    }
+    return "";
+}
 
 // What is wrong with the PHY-clock pins and route of the bank at position i ("" when nothing).
 std::string l_phyclk_route_problem(const tb_io96_device& d, size_t i)
@@ -890,10 +995,12 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     for (const tb_register_site& site : p.register_sites)
         route_elements += site.inputs.size() + site.outputs.size();
     if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() +
-                                 p.top_level_ports.size() + d.clock_muxes() + p.register_sites.size() ||
+                                 p.top_level_ports.size() + d.clock_muxes() + p.register_sites.size() +
+                                 d.core_clock_ports() ||
         tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;
+    size_t core_clock_res = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
         const tb_io96_instance& inst = instances[i];
         const block* b = d.find_block(inst.gid);
@@ -934,6 +1041,9 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
         const std::string route_why = l_phyclk_route_problem(d, i);
         if (!route_why.empty())
             return fail(inst.name + ": " + route_why);
+        const std::string core_clock_why = l_core_clock_problem(d, inst, &core_clock_res);
+        if (!core_clock_why.empty())
+            return fail(inst.name + ": " + core_clock_why);
         if (banks >= f.io_banks.size() || f.io_banks[banks].uid != inst.name || f.io_banks[banks].id != inst.bank_id ||
             f.io_banks[banks].left_id != inst.left_id || f.io_banks[banks].right_id != inst.right_id)
             return fail(inst.name + ": the device database's I/O bank is not the instance's");
@@ -972,7 +1082,9 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
                 return fail("the routed network of " + bank + " has a node off its graph");
         }
     }
-    if (d.routing_elements().size() != 6 * banks + route_elements)
+    if (core_clock_res != 2 * d.core_clock_ports())
+        return fail("the die has core-clock top-level ports that wire no bank's core-clock pin");
+    if (d.routing_elements().size() != 6 * banks + route_elements + core_clock_res)
         return fail("the die has routing elements that are no bank's PHY-clock pins or route");
     // Paths round-trip for the instances and, the banks being copies of one tree, the first bank.
     const auto round_trip = [&](int id) { return tree.get_id(tree.get_path(id)) == id; };

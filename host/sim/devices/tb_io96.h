@@ -18,7 +18,9 @@
 // of kind 1544 off route_1 (before route_2 in its fan-out). A zipper bank (params.zippers) targets
 // the FROM_RIGHT input of the bank on its left; any other bank the FROM_LEFT input of the bank on
 // its right, and the last bank of a row has no target (its route ends at route_2). So the
-// PHY-clock input a route reaches is three hops from the output.
+// PHY-clock input a route reaches is three hops from the output. With core_clock_pins, every
+// bank also gets the core-clock pins of its CPA and tile-controller sites, wired to top-level
+// ports of their own (tb_io96_instance::cpa_core_clock and the fields after it).
 //
 // Configuration model (config_model()): the die's tree has one node per place block, directly
 // below the root and in the same order, named like the block (the intent instances). A bank's type
@@ -185,6 +187,9 @@ struct tb_io96_params {
     std::vector<tb_clock_input> clock_inputs{};   // made after the top-level ports, before the nets
     std::vector<tb_rpi_port> rpi_ports{};
     std::vector<tb_register_site> register_sites{};   // made after the clock inputs, before the nets
+    // Core-clock pins of every bank's CPA and tile-controller sites (tb_io96_instance): made after
+    // the register sites, before the nets, so that routed nets can name them.
+    bool core_clock_pins = false;
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -209,6 +214,18 @@ struct tb_io96_instance {
     // REs of kind DEV_ELEMENT_IO96_RE), which the block walker translates forward to the MPFE
     // element (register_facts); no_gid for the other banks.
     uint32_t cpa_feedback = no_gid, tile_ctrl_feedback = no_gid;
+    // With tb_io96_params::core_clock_pins, every bank: the core-clock inputs of its CPA and tile
+    // controller (727[0] and 14543[0], REs of kind DEV_ELEMENT_IO96_RE named "<bank>|cpa_core_clk"
+    // and "<bank>|tile_ctrl_core_clk"), each driven by the pin of a top-level port from the core
+    // ("<bank>|core_clk_to_cpa", "<bank>|core_clk_to_tile_ctrl"). A bank not above the MPFE also
+    // gets the feedback outputs 689[0] and 15210[0] ("<bank>|cpa_feedback",
+    // "<bank>|tile_ctrl_feedback"), each driving a top-level port into the core
+    // ("<bank>|cpa_feedback_to_core", "<bank>|tile_ctrl_feedback_to_core"), so that a feedback
+    // clock looped back through the core leaves and enters the bank at top-level ports; a bank above
+    // the MPFE keeps its feedback pins as they are (no edges). no_gid where not made. An atom stands
+    // on its bank's block, so the top and bottom tiles' sites of a bank share these pins.
+    uint32_t cpa_core_clock = no_gid, tile_ctrl_core_clock = no_gid;
+    uint32_t cpa_core_feedback = no_gid, tile_ctrl_core_feedback = no_gid;
 };
 
 // The banks above the MPFE of a device (looked up by its base device, else itself): the banks
@@ -244,6 +261,8 @@ public:
     size_t tile_blocks() const;
     // How many multiplexer blocks the clock inputs made.
     size_t clock_muxes() const;
+    // How many top-level port blocks the core-clock pins made (tb_io96_params::core_clock_pins).
+    size_t core_clock_ports() const { return m_core_clock_ports; }
 
     // What the placement leaves for an atom placed in an instance (sim::set_atom_placement): the
     // instance's location group, its block as location, and the given block-level path.
@@ -254,6 +273,9 @@ public:
     void place_atom(unsigned atom_id, const std::string& instance_name, const std::string& blc_instance_path) const;
 
 private:
+    // The pins of tb_io96_params::core_clock_pins and their top-level ports.
+    void add_core_clock_pins();
+
     tb_io96_params m_params;
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
@@ -261,6 +283,7 @@ private:
     uint32_t m_mpfe_element = no_gid;
     size_t m_tile_blocks = 0;
     size_t m_clock_muxes = 0;
+    size_t m_core_clock_ports = 0;   // top-level port blocks add_core_clock_pins made
 };
 
 // The integrity check: check_device passes; every instance has its place block (element, name,

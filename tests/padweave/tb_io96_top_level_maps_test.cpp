@@ -419,6 +419,34 @@ TEST_F(TbIo96TopLevelMapTest, ATileControllerMapsItsSetsAndPassesOverAnUndrivenC
     EXPECT_EQ(l_debug_texts(), (std::vector<std::string>{"with core tieoff", "without core tieoff", "out_types"}));
 }
 
+// A tile controller whose feedback clock drives its own core-clock input, standing on a bank of
+// the generated device: with the generator's core-clock pins both ends reach their top-level
+// ports (the loop runs through the core); without them the input has no routing element, which
+// the single-terminal map reports as a broken device.
+TEST_F(TbIo96TopLevelMapTest, ASelfDrivenTileControllerClockMapsOnTheGeneratorsCoreClockPorts)
+{
+    const auto self_driven = [](MAP_BENCH& b) {
+        CDB_ATOM_NODE* tc = b.atom(CDB_ATOM_TILE_CTRL_ENUM, BLC::tile_ctrl(true));
+        CDB_ATOM_ITERM* clk = b.design.connect(tc, out(15210), 0, tc, in(14543), 0);
+        return std::pair{tc, clk};
+    };
+    {
+        MAP_BENCH b({.rows = 1, .banks_per_row = 2, .core_clock_pins = true});
+        const auto [tc, clk] = self_driven(b);
+        b.run(l_port_map_tile_ctrl_or_cpa, tc);
+        EXPECT_EQ(b.targets(key(clk)), at({"core_clk_to_tile_ctrl"}));
+        EXPECT_EQ(b.targets(key(tc->get_output_term_by_type(out(15210), 0))), at({"tile_ctrl_feedback_to_core"}));
+        EXPECT_EQ(b.pm.entries().size(), 2u);
+    }
+    {
+        MAP_BENCH b;
+        const auto [tc, clk] = self_driven(b);
+        EXPECT_EQ(l_internal_error_text([&] { b.run(l_port_map_tile_ctrl_or_cpa, tc); }),
+                  "re_gid != DEV_ILLEGAL_GLOBAL_ID");
+        EXPECT_FALSE(b.pm.has_key(key(clk)));
+    }
+}
+
 // ---- logical PLL
 
 struct PLL {

@@ -302,7 +302,8 @@ private:
 // The integrity check: check_device passes; every instance has its place block (element, name,
 // coordinates) and its node below the root (type, symbol, location, intent instance, coordinates
 // of the configuration model equal to the block's), in the same order, and nothing else is there;
-// every bank has its PHY-clock pins and route as described above, and the die no other RE;
+// every bank has its PHY-clock pins and route as described above, and the die no other RE
+// but those the parameters ask for (routes, ports, sites, MPFE elements, each checked as made);
 // block names, instance symbols and node paths round-trip; every path of the bank block tree
 // resolves below every bank, and so does the site of every block-level path tb_io96_blc gives,
 // looked up as the configuration code looks it up; the facts are those of the parameters. False

@@ -42,8 +42,8 @@
 //   <PLL> = xiopll_custom/{xiopll_core/{xmcnt_iopll, xncnt_iopll, xfb, xvco_iopll}, xccnt_iopll{0..8},
 //           xclkin_sw/xpm_pll_so}, xfpll_ctrl, xdprio_dps_iopll
 // (the full table is in tb_io96.cpp). eSRAM and CIOPIO nodes have no sub-blocks. Nodes declare no
-// ports: every port name of a node has a handle; tests that need programmable-inversion ports
-// declare them with DBCM_TREE::add_port.
+// ports: every port name of a node has a handle; programmable-inversion ports are declared by
+// the parameters (rpi_ports, mpfe_elements) or by tests with DBCM_TREE::add_port.
 //
 // Atoms placed in a bank: tb_io96_blc gives the upper-case block-level instance path of each kind
 // of site, in the form the placement leaves it; place_atom records it for an atom with the bank's

@@ -297,13 +297,9 @@ TEST_F(TbIo96RpiMapTest, APortThatLeadsToNoMultiplexerOrNeedsAMissingWalkerIsAnI
 
 TEST_F(TbIo96RpiMapTest, AConfigurationWithoutAtomsIsLeftAlone)
 {
-    RPI_BENCH b;
-    // A core-interface element fed by a UFI of the bank, which a configuration with atoms would set.
-    const RPI_BENCH::UFI u = b.ufi(10, 10);
-    const uint32_t e = sim::add_text_pin(b.device, "ufi0_dft_core2db_0", false, k_core_interface);
-    b.device.connect(u.out, e);
-    b.path(b.top("C2P_EMPTY"), u.in, 1);
-    b.port("c2p_empty", true);
+    // The generator's core-to-DB element of each bank, fed by a UFI of the bank with the inversion
+    // port dft_c2p behind it, which a configuration with atoms would set.
+    RPI_BENCH b({.rows = 1, .banks_per_row = 2, .mpfe_elements = true});
     b.run();
     EXPECT_EQ(b.calls(), V{});
 }

@@ -15,6 +15,10 @@
 //     parameter table takes UFI reset entries, from the design's atoms in its row) and, in the
 //     banks the device's tile map names, a PHY clock reaching a UFI and the CPA's feedback looped
 //     back and driving a FIFO UFI (so the delay chains and the entries are written).
+//   BM_ConfigurationRunBanksWithMpfeElements/<banks>: the banks of BM_ConfigurationRunBanks on a
+//     device with the generator's MPFE elements: every bank's core-to-DB element fed by a UFI of
+//     its own, so the inversion map's non-atom pass of each bank walks every core-to-DB element
+//     of the die and sets its bank's port (the multiplexer behind it in the banks above the MPFE).
 //   BM_ConfigurationRunGpioRegisters/<banks>: 12 or 96 banks, a pad at every GPIO position of
 //     each (both tiles, four lanes, six register groups, two wrappers: 96 pads) with its input and
 //     output buffers, an input DDIO (full rate), an output FF and an output-enable FF, each
@@ -46,6 +50,7 @@
 
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 const char* host_header_error_tag() { return "BENCH"; }
@@ -73,9 +78,10 @@ struct RUN_SETUP {
     sim::netlist_builder design;
     unsigned atoms = 0;
 
-    RUN_SETUP(unsigned rows, unsigned banks_per_row, std::set<int> traits = {})
-        : device(std::make_unique<sim::tb_io96_device>(sim::tb_io96_params{
-              .device = 341, .traits = std::move(traits), .rows = rows, .banks_per_row = banks_per_row}))
+    RUN_SETUP(unsigned rows, unsigned banks_per_row, std::set<int> traits = {}, bool mpfe_elements = false)
+        : device(std::make_unique<sim::tb_io96_device>(
+              sim::tb_io96_params{.device = 341, .traits = std::move(traits), .rows = rows,
+                                  .banks_per_row = banks_per_row, .mpfe_elements = mpfe_elements}))
     {
     }
     explicit RUN_SETUP(const sim::tb_io96_params& params) : device(std::make_unique<sim::tb_io96_device>(params)) {}
@@ -182,6 +188,8 @@ private:
 // periphery-to-core selects, so a silently skipped route walk does not pass for a fast one.
 void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
 {
+    // With the MPFE elements every bank's non-atom pass must have set its bank's port.
+    bool inversions = setup.device->params().mpfe_elements;
     const sim::current_device_scope scope(*setup.device);
     setup.device->register_facts();
     sim::debug_disable_all();
@@ -222,6 +230,19 @@ void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
             }
             lanes = false;
         }
+        if (inversions) {
+            size_t set = 0;
+            std::istringstream dump(result.chip->dump());
+            for (std::string line; std::getline(dump, line);)
+                if (line.rfind("rpi ", 0) == 0 &&
+                    (line.find(" dft_c2p=1") != std::string::npos || line.find(" mpfe_mux=1") != std::string::npos))
+                    ++set;
+            if (set != banks) {
+                state.SkipWithError("a bank's core-to-DB port was not set");
+                break;
+            }
+            inversions = false;
+        }
         result = sim::configuration_result();
         sim::journal().reset();
         state.ResumeTiming();
@@ -230,13 +251,13 @@ void l_run(benchmark::State& state, RUN_SETUP& setup, bool lanes = false)
     state.counters["banks"] = double(setup.device->params().rows * setup.device->params().banks_per_row);
 }
 
-void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false)
+void l_run_banks(benchmark::State& state, bool lanes, bool phyclks = false, bool mpfe_elements = false)
 {
     const unsigned banks = unsigned(state.range(0));
     const unsigned per_row = banks >= 96 ? 12 : 6;
     // The placements of an earlier size's design (by atom id) must not place this one's atoms.
     sim::configuration_reset();
-    RUN_SETUP setup(banks / per_row, per_row, phyclks ? std::set<int>{58} : std::set<int>{});
+    RUN_SETUP setup(banks / per_row, per_row, phyclks ? std::set<int>{58} : std::set<int>{}, mpfe_elements);
     for (const sim::tb_io96_instance& bank : setup.device->instances()) {
         if (bank.kind != sim::tb_io96_kind::bank)
             continue;
@@ -273,6 +294,8 @@ void BM_ConfigurationRunBanks(benchmark::State& state) { l_run_banks(state, fals
 void BM_ConfigurationRunBanksWithLanes(benchmark::State& state) { l_run_banks(state, true); }
 
 void BM_ConfigurationRunBanksWithPhyClocks(benchmark::State& state) { l_run_banks(state, false, true); }
+
+void BM_ConfigurationRunBanksWithMpfeElements(benchmark::State& state) { l_run_banks(state, false, false, true); }
 // The register sites of every GPIO position of every bank: "<bank>|<i|o|e><n>".
 sim::tb_io96_params l_gpio_params(unsigned rows, unsigned per_row)
 {
@@ -368,6 +391,7 @@ void BM_ConfigurationRunAtoms(benchmark::State& state)
 BENCHMARK(BM_ConfigurationRunBanks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunBanksWithLanes)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunBanksWithPhyClocks)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigurationRunBanksWithMpfeElements)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunGpioRegisters)->Arg(12)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigurationRunAtoms)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,8 @@ struct RPI_BENCH : TB_TRANSLATOR_BENCH {
     int lane_impl = -1;
     unsigned names = 0;
 
-    RPI_BENCH() : TB_TRANSLATOR_BENCH(sim::tb_io96_params{.rows = 1, .banks_per_row = 2})
+    explicit RPI_BENCH(sim::tb_io96_params params = {.rows = 1, .banks_per_row = 2})
+        : TB_TRANSLATOR_BENCH(std::move(params))
     {
         ufi_impl = device.add_implementation(
             {1, {{sim::port_direction::input, 14561, 4}, {sim::port_direction::output, 4207, 4}}});
@@ -296,13 +297,9 @@ TEST_F(TbIo96RpiMapTest, APortThatLeadsToNoMultiplexerOrNeedsAMissingWalkerIsAnI
 
 TEST_F(TbIo96RpiMapTest, AConfigurationWithoutAtomsIsLeftAlone)
 {
-    RPI_BENCH b;
-    // A core-interface element fed by a UFI of the bank, which a configuration with atoms would set.
-    const RPI_BENCH::UFI u = b.ufi(10, 10);
-    const uint32_t e = sim::add_text_pin(b.device, "ufi0_dft_core2db_0", false, k_core_interface);
-    b.device.connect(u.out, e);
-    b.path(b.top("C2P_EMPTY"), u.in, 1);
-    b.port("c2p_empty", true);
+    // The generator's core-to-DB element of each bank, fed by a UFI of the bank with the inversion
+    // port dft_c2p behind it, which a configuration with atoms would set.
+    RPI_BENCH b({.rows = 1, .banks_per_row = 2, .mpfe_elements = true});
     b.run();
     EXPECT_EQ(b.calls(), V{});
 }
@@ -640,6 +637,49 @@ TEST_F(TbIo96RpiMapTest, TheNonAtomIndexIsBuiltOncePerDieAndReadPerBank)
     EXPECT_EQ(l_get_non_atom_port_re_gids(b.config("pio_0_1"), &b.chip, *index), std::vector<unsigned>{c});
     EXPECT_EQ(l_get_non_atom_port_top_level_port_strings_by_traversal_for_rpi(b.config("pio_0_0"), &b.chip, *index),
               (std::vector<std::string>{"c2p_a", "c2p_a"}));
+}
+
+// The generator's MPFE elements on device 341 (pio_1_5 above tile AB, pio_1_4 above tile C): each
+// bank's core-to-DB element is fed by its own UFI with the port dft_c2p behind it; above the MPFE
+// that port is none of the inversion ports and its element's first fan-in (3295) leads back to the
+// multiplexer mpfe_mux, four hops before the hub (3290).
+TEST_F(TbIo96RpiMapTest, TheGeneratorsMpfeElementsGiveTheNonAtomPortsAndTheBacktraceAboveTheMpfe)
+{
+    struct CASE {
+        const char* what;
+        const char* bank;
+        ZSYM relation;   // null: no property
+        bool terminal;   // an inverted PLL input entered under dft_c2p as well
+        V expected;
+    };
+    const V mux_5{"set pio_1_5:mpfe_mux invert=1 flag=0"};
+    const CASE cases[] = {
+        {"an ordinary bank: its own port", "pio_0_0", ZSYM(), false, {"set pio_0_0:dft_c2p invert=1 flag=0"}},
+        {"an ordinary bank, with the terminal: the port twice", "pio_0_0", ZSYM(), true,
+         {"set pio_0_0:dft_c2p invert=1 flag=0", "set pio_0_0:dft_c2p invert=1 flag=0"}},
+        {"above tile AB, not used: the multiplexer", "pio_1_5", COMMON::ABOVE_TILEAB, false, mux_5},
+        {"above tile AB, not used, with the terminal: the multiplexer from both passes", "pio_1_5",
+         COMMON::ABOVE_TILEAB, true, {mux_5[0], mux_5[0]}},
+        {"above used tile AB: nothing", "pio_1_5", COMMON::ABOVE_USED_TILEAB, false, {}},
+        {"above used tile AB, with the terminal: nothing", "pio_1_5", COMMON::ABOVE_USED_TILEAB, true, {}},
+        {"above used tile C: nothing", "pio_1_4", COMMON::ABOVE_USED_TILEC, false, {}},
+        {"above tile C, not used: the multiplexer", "pio_1_4", COMMON::ABOVE_TILEC, false,
+         {"set pio_1_4:mpfe_mux invert=1 flag=0"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::re_tracer_reset();
+        sim::configuration_reset();
+        RPI_BENCH b({.mpfe_elements = true});
+        if (!c.relation.is_null())
+            b.config(c.bank)->properties().set_symbol(COMMON::MPFE_RELATION, c.relation);
+        if (c.terminal)
+            b.input(b.atom(CDB_ATOM_TAMBERLIN_IOPLL_ENUM, "", c.bank), 14261, true, {b.port("dft_c2p", false, c.bank)});
+        else
+            b.atom(CDB_ATOM_TILE_CTRL_ENUM, "", c.bank);
+        b.run(c.bank);
+        EXPECT_EQ(b.calls(), c.expected);
+    }
 }
 
 TEST(TbIo96RpiMapNames, TheHardcodedNamesAreTheTwoFixedRanges)

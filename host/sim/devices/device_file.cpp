@@ -376,6 +376,10 @@ std::unique_ptr<device> l_tb_io96(const nlohmann::ordered_json& d)
             if (!v.is_boolean())
                 l_fail(key, "expected true or false");
             p.io96_tiles = v.get<bool>();
+        } else if (key == "mpfe_elements") {
+            if (!v.is_boolean())
+                l_fail(key, "expected true or false");
+            p.mpfe_elements = v.get<bool>();
         } else if (key == "traits") {
             if (!v.is_array())
                 l_fail(key, "expected an array of trait numbers");

@@ -3,6 +3,7 @@
 
 #include "sim/configuration_run.h"
 #include "sim/devices/brace_patterns.h"
+#include "sim/re_network_tracer.h"
 
 #include <cdb/db_port_type.h>
 
@@ -747,10 +748,77 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             l_refuse("an inversion port \"" + r.name + "\" of \"" + r.bank + "\", which is no bank of the device");
         m_config_model->get_tree().add_port(bank->node, ZSYM::use(1, r.name), true);
     }
+    if (p.mpfe_elements)
+        add_mpfe_elements();
 
     std::string why;
     if (!check_tb_io96_device(*this, &why))
         throw std::logic_error("TB IO96 device fails its integrity check: " + why);
+}
+
+void tb_io96_device::add_mpfe_elements()
+{
+    const std::vector<std::string> above = tb_io96_mpfe_banks(m_params.device, m_params.base_device);
+    const int ufi_impl = add_implementation(
+        {1, {{port_direction::input, DB_IPORT_UFI_DATA_IN, 1}, {port_direction::output, DB_OPORT_UFI_DATA_OUT, 1}}});
+    const int top_impl = add_implementation({1, {{port_direction::output, 30503, 1}}});
+    const int intf_impl = add_implementation({1, {{port_direction::input, 30500, 1}}});
+    const auto top_pin = [&](const tb_io96_instance& bank, const std::string& name, const std::string& text) {
+        const uint32_t block =
+            add_block({.element = DEV_ELEMENT_IO96, .name = name, .x = bank.x, .y = bank.y, .implementation = top_impl});
+        const uint32_t pin = add_port_re(block, port_direction::output, 30503, 0, DEV_ELEMENT_IO96_RE, name);
+        set_blc_port(pin, text);
+        set_top_level_port(pin);
+        return pin;
+    };
+    for (const tb_io96_instance& bank : m_instances) {
+        if (bank.kind != tb_io96_kind::bank)
+            continue;
+        tb_mpfe_elements e;
+        const std::string ufi_name = bank.name + "|dft_ufi";
+        e.ufi = add_block({.element = DEV_ELEMENT_IO96, .name = ufi_name, .x = bank.x, .y = bank.y,
+                           .implementation = ufi_impl});
+        e.ufi_in = add_port_re(e.ufi, port_direction::input, DB_IPORT_UFI_DATA_IN, 0, DEV_ELEMENT_UFI_IN_RE,
+                               ufi_name + "|in");
+        e.ufi_out = add_port_re(e.ufi, port_direction::output, DB_OPORT_UFI_DATA_OUT, 0, DEV_ELEMENT_UFI_OUT_RE,
+                                ufi_name + "|out");
+        e.dft_c2p = top_pin(bank, bank.name + "|dft_c2p", "DFT_C2P");
+        const std::string core2db_name = bank.name + "|dft_core2db";
+        const uint32_t intf = add_block({.element = DEV_ELEMENT_IO96, .name = core2db_name, .x = bank.x,
+                                         .y = bank.y, .implementation = intf_impl});
+        e.core2db = add_port_re(intf, port_direction::input, 30500, 0, DEV_ELEMENT_IO96CORE_INTF_FS_RE, core2db_name);
+        set_blc_port(e.core2db, "ufi_dft_core2db_0");
+        connect(e.dft_c2p, e.ufi_in);
+        connect(e.ufi_out, e.core2db);
+        if (std::find(above.begin(), above.end(), bank.name) == above.end()) {
+            m_config_model->get_tree().add_port(bank.node, ZSYM::use(1, "dft_c2p"), true);
+        } else {
+            if (m_mpfe_hub == no_gid)
+                m_mpfe_hub = add_wire(DEV_ELEMENT_MPFE_HUB, "mpfe_hub");
+            e.mux = top_pin(bank, bank.name + "|mpfe_mux", "MPFE_MUX");
+            e.route_1 = add_wire(DEV_ELEMENT_IO96_RE, bank.name + "|mpfe_route_1");
+            e.route_2 = add_wire(DEV_ELEMENT_IO96_RE, bank.name + "|mpfe_route_2");
+            e.backtrace = add_wire(DEV_ELEMENT_MPFE, bank.name + "|mpfe_backtrace");
+            connect(e.mux, e.route_1);
+            connect(e.route_1, e.route_2);
+            connect(e.route_2, e.backtrace);
+            connect(e.backtrace, e.dft_c2p);
+            connect(e.backtrace, m_mpfe_hub);
+            m_config_model->get_tree().add_port(bank.node, ZSYM::use(1, "mpfe_mux"), true);
+        }
+        m_mpfe_elements[bank.name] = e;
+    }
+}
+
+void tb_io96_device::register_mpfe_tracer() const
+{
+    for (const auto& [name, e] : m_mpfe_elements) {
+        if (e.mux == no_gid)
+            continue;
+        const int node = instance(name).node;
+        re_tracer_set_port_re(m_config_model->get_port_handle(node, ZSYM::use(1, "dft_c2p")), e.dft_c2p);
+        re_tracer_set_port_re(m_config_model->get_port_handle(node, ZSYM::use(1, "mpfe_mux")), e.mux);
+    }
 }
 
 size_t tb_io96_device::tile_blocks() const { return m_tile_blocks; }
@@ -792,6 +860,7 @@ void tb_io96_device::register_facts() const
         if (inst.tile_ctrl_feedback != no_gid)
             blc_walker_add_forward(inst.tile_ctrl_feedback, m_mpfe_element);
     }
+    register_mpfe_tracer();
     register_device_facts(facts);
     if (facts.base_device != 0)
         register_device_facts({.family = facts.family, .base_family = facts.base_family, .device = facts.base_device,
@@ -952,6 +1021,64 @@ std::string l_phyclk_route_problem(const tb_io96_device& d, size_t i)
     return "";
 }
 
+// What is wrong with the elements of tb_io96_params::mpfe_elements ("" when nothing); adds their
+// REs and blocks to the counts.
+std::string l_mpfe_elements_problem(const tb_io96_device& d, size_t& route_elements, size_t& blocks)
+{
+    const std::map<std::string, tb_mpfe_elements>& all = d.mpfe_elements();
+    if (!d.params().mpfe_elements)
+        return all.empty() && d.mpfe_hub() == no_gid ? "" : "the MPFE elements are there without their key";
+    const std::vector<std::string> above = tb_io96_mpfe_banks(d.params().device, d.params().base_device);
+    const DBCM_DEVICE& cm = d.config_model();
+    size_t banks_above = 0;
+    const auto re = [&](uint32_t gid, DEV_ELEMENT_ENUM element, std::vector<uint32_t> fanout) {
+        const routing_element* r = d.find_re(gid);
+        return r != nullptr && r->element == element && r->fanout == fanout;
+    };
+    for (const tb_io96_instance& inst : d.instances()) {
+        if (inst.kind != tb_io96_kind::bank)
+            continue;
+        const auto it = all.find(inst.name);
+        if (it == all.end())
+            return inst.name + ": no MPFE elements";
+        const tb_mpfe_elements& e = it->second;
+        const block* ufi = d.find_block(e.ufi);
+        if (ufi == nullptr || ufi->x != inst.x || ufi->y != inst.y ||
+            d.port_re(e.ufi, port_direction::input, DB_IPORT_UFI_DATA_IN, 0) != e.ufi_in ||
+            d.port_re(e.ufi, port_direction::output, DB_OPORT_UFI_DATA_OUT, 0) != e.ufi_out ||
+            !re(e.ufi_in, DEV_ELEMENT_UFI_IN_RE, {}) || !re(e.ufi_out, DEV_ELEMENT_UFI_OUT_RE, {e.core2db}))
+            return inst.name + ": its UFI is not in the bank or not wired to its core-to-DB element";
+        const routing_element* top = d.find_re(e.dft_c2p);
+        const routing_element* core2db = d.find_re(e.core2db);
+        if (!re(e.dft_c2p, DEV_ELEMENT_IO96_RE, {e.ufi_in}) || !top->top_level || top->blc_port != "DFT_C2P" ||
+            !re(e.core2db, DEV_ELEMENT_IO96CORE_INTF_FS_RE, {}) || core2db->blc_port != "ufi_dft_core2db_0")
+            return inst.name + ": its core-to-DB element or the top-level port behind it is not as made";
+        const DBCM_PORT_HANDLE dft = cm.get_port_handle(inst.node, ZSYM::use(1, "dft_c2p"));
+        const DBCM_PORT_HANDLE mux = cm.get_port_handle(inst.node, ZSYM::use(1, "mpfe_mux"));
+        route_elements += 4;
+        blocks += 3;
+        if (std::find(above.begin(), above.end(), inst.name) == above.end()) {
+            if (e.mux != no_gid || !cm.is_rpi_port(dft) || cm.is_rpi_port(mux))
+                return inst.name + ": a bank not above the MPFE has an MPFE multiplexer or no inversion port dft_c2p";
+            continue;
+        }
+        ++banks_above;
+        const routing_element* m = d.find_re(e.mux);
+        if (!re(e.mux, DEV_ELEMENT_IO96_RE, {e.route_1}) || !m->top_level || m->blc_port != "MPFE_MUX" ||
+            !re(e.route_1, DEV_ELEMENT_IO96_RE, {e.route_2}) || !re(e.route_2, DEV_ELEMENT_IO96_RE, {e.backtrace}) ||
+            !re(e.backtrace, DEV_ELEMENT_MPFE, {e.dft_c2p, d.mpfe_hub()}) || cm.is_rpi_port(dft) || !cm.is_rpi_port(mux))
+            return inst.name + ": its MPFE multiplexer does not lead to the MPFE hub and its port as made";
+        route_elements += 4;
+        blocks += 1;
+    }
+    if (all.size() != d.params().rows * d.params().banks_per_row)
+        return "MPFE elements of a bank the device does not have";
+    if ((banks_above != 0) != re(d.mpfe_hub(), DEV_ELEMENT_MPFE_HUB, {}))
+        return "the MPFE hub is there without banks above it, or missing";
+    route_elements += banks_above != 0 ? 1 : 0;
+    return "";
+}
+
 } // namespace
 
 bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
@@ -994,9 +1121,13 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
     route_elements += mpfe_pins + (mpfe_pins != 0 ? 1 : 0);
     for (const tb_register_site& site : p.register_sites)
         route_elements += site.inputs.size() + site.outputs.size();
+    size_t mpfe_blocks = 0;
+    const std::string mpfe_why = l_mpfe_elements_problem(d, route_elements, mpfe_blocks);
+    if (!mpfe_why.empty())
+        return fail(mpfe_why);
     if (d.blocks().size() != instances.size() + 2 * p.ufi_routes.size() + d.tile_blocks() + p.pll_sites.size() +
                                  p.top_level_ports.size() + d.clock_muxes() + p.register_sites.size() +
-                                 d.core_clock_ports() ||
+                                 d.core_clock_ports() + mpfe_blocks ||
         tree.get_children(tree.get_root()).size() != instances.size())
         return fail("the die has blocks or instances that are none of the device's");
     size_t banks = 0;

@@ -44,8 +44,8 @@
 //   <PLL> = xiopll_custom/{xiopll_core/{xmcnt_iopll, xncnt_iopll, xfb, xvco_iopll}, xccnt_iopll{0..8},
 //           xclkin_sw/xpm_pll_so}, xfpll_ctrl, xdprio_dps_iopll
 // (the full table is in tb_io96.cpp). eSRAM and CIOPIO nodes have no sub-blocks. Nodes declare no
-// ports: every port name of a node has a handle; tests that need programmable-inversion ports
-// declare them with DBCM_TREE::add_port.
+// ports: every port name of a node has a handle; programmable-inversion ports are declared by
+// the parameters (rpi_ports, mpfe_elements) or by tests with DBCM_TREE::add_port.
 //
 // Atoms placed in a bank: tb_io96_blc gives the upper-case block-level instance path of each kind
 // of site, in the form the placement leaves it; place_atom records it for an atom with the bank's
@@ -190,6 +190,33 @@ struct tb_io96_params {
     // Core-clock pins of every bank's CPA and tile-controller sites (tb_io96_instance): made after
     // the register sites, before the nets, so that routed nets can name them.
     bool core_clock_pins = false;
+    // The core-to-DB elements of every bank and, on a device with banks above the MPFE, the MPFE
+    // hub and the inversion multiplexers before it (tb_mpfe_elements); made last.
+    bool mpfe_elements = false;
+};
+
+// What tb_io96_params::mpfe_elements gives a bank, all REs.
+//
+// Every bank: a UFI block "<bank>|dft_ufi" at the bank's coordinates with its input pin 14561[0]
+// (kind DEV_ELEMENT_UFI_IN_RE) and output pin 4207[0] (DEV_ELEMENT_UFI_OUT_RE); a top-level port
+// pin "<bank>|dft_c2p" (block-level port text "DFT_C2P", a block of its own) driving the UFI's
+// input; a core-interface element "<bank>|dft_core2db" (kind DEV_ELEMENT_IO96CORE_INTF_FS_RE,
+// block-level port text "ufi_dft_core2db_0", a block of its own) driven by the UFI's output. So
+// the core-to-DB element of a bank is fed by a UFI of that bank, and the top-level port behind it
+// is the bank's port "dft_c2p", which every bank not above the MPFE declares an inversion port.
+//
+// A bank above the MPFE instead declares "mpfe_mux" its inversion port: a top-level port pin
+// "<bank>|mpfe_mux" (text "MPFE_MUX") -> "<bank>|mpfe_route_1" -> "<bank>|mpfe_route_2" ->
+// "<bank>|mpfe_backtrace" (kind DEV_ELEMENT_MPFE, 3295) -> the dft_c2p pin, so the 3295 element is
+// the first fan-in of the port's pin and the multiplexer lies three first fan-ins behind it; the
+// 3295 element also drives the die's MPFE hub "mpfe_hub" (kind DEV_ELEMENT_MPFE_HUB, 3290), four
+// hops from the multiplexer. register_facts enters the tracer's routing elements of both ports
+// (dft_c2p and mpfe_mux) of such a bank.
+struct tb_mpfe_elements {
+    uint32_t ufi = no_gid, ufi_in = no_gid, ufi_out = no_gid;
+    uint32_t dft_c2p = no_gid, core2db = no_gid;
+    // Banks above the MPFE only; no_gid for the others.
+    uint32_t mux = no_gid, route_1 = no_gid, route_2 = no_gid, backtrace = no_gid;
 };
 
 enum class tb_io96_kind { bank, esram, ciopio };
@@ -257,6 +284,10 @@ public:
     // The MPFE element (kind DEV_ELEMENT_MPFE, a wire named "mpfe") of a device with banks above
     // the MPFE; no_gid otherwise.
     uint32_t mpfe_element() const { return m_mpfe_element; }
+    // The MPFE hub (tb_mpfe_elements); no_gid without the elements or without banks above the MPFE.
+    uint32_t mpfe_hub() const { return m_mpfe_hub; }
+    // A bank's elements of tb_io96_params::mpfe_elements; none (empty) without them.
+    const std::map<std::string, tb_mpfe_elements>& mpfe_elements() const { return m_mpfe_elements; }
     // How many tile blocks the PLL sites made.
     size_t tile_blocks() const;
     // How many multiplexer blocks the clock inputs made.
@@ -275,12 +306,16 @@ public:
 private:
     // The pins of tb_io96_params::core_clock_pins and their top-level ports.
     void add_core_clock_pins();
+    void add_mpfe_elements();
+    void register_mpfe_tracer() const;
 
     tb_io96_params m_params;
     std::unique_ptr<DBCM_DEVICE> m_config_model;
     std::vector<tb_io96_instance> m_instances;
     std::map<std::string, std::pair<std::string, uint32_t>> m_ufi_blocks;  // name -> (group, block), PLL sites too
     uint32_t m_mpfe_element = no_gid;
+    uint32_t m_mpfe_hub = no_gid;
+    std::map<std::string, tb_mpfe_elements> m_mpfe_elements;
     size_t m_tile_blocks = 0;
     size_t m_clock_muxes = 0;
     size_t m_core_clock_ports = 0;   // top-level port blocks add_core_clock_pins made
@@ -289,7 +324,8 @@ private:
 // The integrity check: check_device passes; every instance has its place block (element, name,
 // coordinates) and its node below the root (type, symbol, location, intent instance, coordinates
 // of the configuration model equal to the block's), in the same order, and nothing else is there;
-// every bank has its PHY-clock pins and route as described above, and the die no other RE;
+// every bank has its PHY-clock pins and route as described above, and the die no other RE
+// but those the parameters ask for (routes, ports, sites, MPFE elements, each checked as made);
 // block names, instance symbols and node paths round-trip; every path of the bank block tree
 // resolves below every bank, and so does the site of every block-level path tb_io96_blc gives,
 // looked up as the configuration code looks it up; the facts are those of the parameters. False

@@ -30,6 +30,15 @@ TEST(DeviceFile, GeneratorsAndTheirParameters)
     EXPECT_EQ(t->params().family, 29);
     EXPECT_EQ(t->params().traits.count(64), 1u);
     EXPECT_NO_THROW(t->instance("pio_0_1"));
+    EXPECT_FALSE(t->params().mpfe_elements);
+
+    const auto mpfe = sim::make_device(
+        nlohmann::ordered_json::parse(R"({"generator": "tb_io96", "mpfe_elements": true})"), &error);
+    ASSERT_NE(mpfe, nullptr) << error;
+    const auto* m = dynamic_cast<const sim::tb_io96_device*>(mpfe.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->params().mpfe_elements);
+    EXPECT_EQ(m->mpfe_elements().size(), 12u);
 }
 
 // The most sites and the most pads a site that a generation-6 layout may have are built.
@@ -71,6 +80,7 @@ TEST(DeviceFile, BadDescriptionsNameTheirPlace)
         {R"({"generator": "gen6", "disabled_plls": [[0]]})", "/device/disabled_plls/0: expected [column, site]"},
         {R"({"generator": "gen6", "bool14_pads": [3]})", "/device/bool14_pads/0: expected a pad name"},
         {R"({"generator": "tb_io96", "io96_tiles": 1})", "/device/io96_tiles: expected true or false"},
+        {R"({"generator": "tb_io96", "mpfe_elements": "yes"})", "/device/mpfe_elements: expected true or false"},
         // Whole numbers are checked as written, never cut to an int first: 4294967311 is 2^32 + 15.
         {R"({"generator": "gen6", "family": 4294967311})", "/device/family: generation-6 devices are of family 15 or 54"},
         {R"({"generator": "gen7", "family": 4294967324})",

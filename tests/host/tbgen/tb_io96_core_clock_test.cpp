@@ -4,6 +4,8 @@
 // the route information answers them; without it the die is as before. Also the integrity
 // check's view of the pins, a name the pins need taken already, a routed net over the pins and
 // the device file's "core_clock_pins".
+#include "tbgen_fixture.h"
+
 #include <cdb/cdb_re_routing.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
@@ -24,21 +26,7 @@ namespace {
 using sim::tb_io96_device;
 using sim::tb_io96_params;
 
-class TbIo96CoreClock : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-    }
-    const DYGR_ROUTE_INFO* route(const tb_io96_device& d)
-    {
-        sim::set_current_device(&d);
-        DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
-        die->load_part(DEV_DIE_PART_ROUTE, "");
-        return die->get_route_info();
-    }
-};
+class TbIo96CoreClock : public TB_GENERATOR_TEST {};
 
 // The neighbours of an RE in one direction, as RE gids.
 std::vector<unsigned> l_fanin(const DYGR_ROUTE_INFO& info, unsigned gid)

@@ -1,6 +1,8 @@
 // The TB IO96 generator's MPFE elements: every bank's core-to-DB element fed by a UFI of its own,
 // and, in the banks above the MPFE, the inversion multiplexer that reaches the MPFE hub behind the
 // core-to-DB port, with the tracer's entries for both ports.
+#include "tbgen_fixture.h"
+
 #include <u2b2/u2b2_re_network_tracer.h>
 
 #include "sim/configuration_run.h"
@@ -19,22 +21,9 @@ namespace {
 using sim::tb_io96_device;
 using sim::tb_io96_params;
 
-class TbIo96MpfeElements : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        sim::re_tracer_reset();
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-        sim::configuration_reset();
-    }
-};
+class TbIo96MpfeElements : public TB_GENERATOR_TEST {};
 
-std::string l_why(const tb_io96_device& d)
-{
-    std::string why;
-    return sim::check_tb_io96_device(d, &why) ? "" : why;
-}
+std::string l_why(const tb_io96_device& d) { return tb_device_problem(d); }
 
 DBCM_PORT_HANDLE l_port(const tb_io96_device& d, const std::string& bank, const char* name)
 {

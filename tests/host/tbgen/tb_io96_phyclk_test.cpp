@@ -1,6 +1,8 @@
 // The PHY-clock routes of the TB IO96 device generator: every bank's output and two IO48 inputs,
 // each route to its neighbour's input (to the left for zipper banks), as the route information
 // answers them; the zipper parameter, its refusals, and the device file's "zippers".
+#include "tbgen_fixture.h"
+
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
 #include <dygr/dygr_route_info.h>
@@ -19,21 +21,7 @@ namespace {
 using sim::tb_io96_device;
 using sim::tb_io96_params;
 
-class TbIo96Phyclk : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-    }
-    const DYGR_ROUTE_INFO* route(const tb_io96_device& d)
-    {
-        sim::set_current_device(&d);
-        DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
-        die->load_part(DEV_DIE_PART_ROUTE, "");
-        return die->get_route_info();
-    }
-};
+class TbIo96Phyclk : public TB_GENERATOR_TEST {};
 
 // The elements a bank's route passes, from its output, following every fan-out that is no side
 // tap: their names, and the block-level port of the input it ends at ("" when it ends at a wire).

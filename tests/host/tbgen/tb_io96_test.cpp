@@ -1,6 +1,8 @@
 // The TB IO96 device generator: the device it builds for each parameter set in use, its facts as
 // the host's device queries answer them, its place blocks, the bank block tree and the
 // block-level paths of the sites atoms are placed in.
+#include "tbgen_fixture.h"
+
 #include <cut/cut_atom_io.h>
 #include <dev/dev_device.h>
 #include <dev/dev_die_info.h>
@@ -25,22 +27,9 @@ using sim::tb_io96_device;
 using sim::tb_io96_params;
 namespace blc = sim::tb_io96_blc;
 
-class TbIo96 : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        sim::set_current_device(nullptr);
-        sim::clear_device_facts();
-        sim::configuration_reset();
-    }
-};
+class TbIo96 : public TB_GENERATOR_TEST {};
 
-// A device that fails its check: the constructor's check, repeated by hand, names the problem.
-std::string l_why(const tb_io96_device& d)
-{
-    std::string why;
-    return sim::check_tb_io96_device(d, &why) ? "" : why;
-}
+std::string l_why(const tb_io96_device& d) { return tb_device_problem(d); }
 
 // Nodes below a node (itself excluded) whose instance symbol starts with prefix.
 size_t l_count(const DBCM_TREE& tree, int node, const std::string& prefix)

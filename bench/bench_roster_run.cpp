@@ -55,13 +55,7 @@ struct DESIGN {
         netlist.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, DB_IPORT_BUF_IN, 0);
         netlist.connect(ibuf, DB_OPORT_BUF_OUT, 0, pll, DB_IPORT_REFCLK, 0);
         netlist.connect(pll, DB_OPORT_IOPLL_OUTCLK, 0, core, DB_IPORT_DATAA, 0);
-        CDB_ATOM_NODE* previous = nullptr;
-        for (int64_t i = 0; i < others; ++i) {
-            CDB_ATOM_NODE* cell = cdb_create_atom(netlist.top(), CDB_ATOM_LCELL_COMB_ENUM, nullptr);
-            if (previous != nullptr)
-                netlist.connect(previous, DB_OPORT_COMBOUT, 0, cell, DB_IPORT_DATAA, 0);
-            previous = cell;
-        }
+        add_cell_chain(netlist, others);
     }
 };
 

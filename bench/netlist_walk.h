@@ -4,7 +4,10 @@
 
 #include <cdb/cdb_atom_netlist.h>
 #include <cdb/cdb_atom_node.h>
+#include <cdb/cdb_atom_netlist_sys.h>
 #include <cdb/cdb_traverse.h>
+
+#include "sim/netlist_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,4 +27,17 @@ inline double netlist_walk_seconds(CDB_ATOM_NETLIST* netlist, int runs = 5)
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// Unnamed combinational cells, each driving the next: the bulk of a design that the periphery
+// modules walk past.
+inline void add_cell_chain(sim::netlist_builder& netlist, int64_t cells)
+{
+    CDB_ATOM_NODE* previous = nullptr;
+    for (int64_t i = 0; i < cells; ++i) {
+        CDB_ATOM_NODE* cell = cdb_create_atom(netlist.top(), CDB_ATOM_LCELL_COMB_ENUM, nullptr);
+        if (previous != nullptr)
+            netlist.connect(previous, DB_OPORT_COMBOUT, 0, cell, DB_IPORT_DATAA, 0);
+        previous = cell;
+    }
 }

@@ -1,5 +1,6 @@
 #include "sim/devices/brace_patterns.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sim {
@@ -58,6 +59,39 @@ void expand_braces(std::string_view pattern, std::vector<std::string>& out)
     const size_t close = l_matching_brace(pattern, open);
     for (const std::string& alternative : l_alternatives(pattern.substr(open + 1, close - open - 1)))
         expand_braces(std::string(pattern.substr(0, open)) + alternative + std::string(pattern.substr(close + 1)), out);
+}
+
+std::string path_tree::path(size_t node) const
+{
+    std::string text = symbol[node].cname();
+    for (int up = parent[node]; up >= 0; up = parent[size_t(up)])
+        text = std::string(symbol[size_t(up)].cname()) + "/" + text;
+    return text;
+}
+
+void path_tree::add(std::string_view pattern, std::string_view leaf_type)
+{
+    std::vector<std::string> paths;
+    expand_braces(pattern, paths);
+    for (const std::string& path : paths) {
+        int up = -1;
+        for (size_t start = 0; start <= path.size();) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            const std::string prefix = path.substr(0, slash);
+            const auto it = m_made.find(prefix);
+            if (it != m_made.end()) {
+                up = it->second;
+            } else {
+                const std::string piece = path.substr(start, slash - start);
+                const bool leaf = slash == path.size();
+                parent.push_back(up);
+                symbol.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, piece));
+                type.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, leaf && !leaf_type.empty() ? std::string(leaf_type) : piece));
+                up = m_made[prefix] = int(size()) - 1;
+            }
+            start = slash + 1;
+        }
+    }
 }
 
 } // namespace sim

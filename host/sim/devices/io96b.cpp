@@ -48,48 +48,12 @@ constexpr tree_row k_bank_tree[] = {
     {"x0/xiophyadaptwr_{0..7}/x_gpio_{0..11}/{xio_jtag,xio_gpio_ireg/xio_gpio_ddio_in,xio_gpio_oreg/xio_gpio_ddio_out,xio_gpio_ereg/xio_gpio_oe_reg}", ""},
 };
 
-struct bank_tree {
-    std::vector<int> parent;     // an earlier node, -1 for the bank itself
-    std::vector<ZSYM> symbol;
-    std::vector<ZSYM> type;
-    size_t size() const { return symbol.size(); }
-    std::string path(size_t node) const
-    {
-        std::string text = symbol[node].cname();
-        for (int up = parent[node]; up >= 0; up = parent[size_t(up)])
-            text = std::string(symbol[size_t(up)].cname()) + "/" + text;
-        return text;
-    }
-};
-
-const bank_tree& l_bank_tree()
+const path_tree& l_bank_tree()
 {
-    static const bank_tree tree = [] {
-        bank_tree t;
-        std::unordered_map<std::string, int> made;
-        for (const tree_row& row : k_bank_tree) {
-            std::vector<std::string> paths;
-            expand_braces(row.path, paths);
-            for (const std::string& path : paths) {
-                int parent = -1;
-                for (size_t start = 0; start <= path.size();) {
-                    const size_t slash = std::min(path.find('/', start), path.size());
-                    const std::string prefix = path.substr(0, slash);
-                    const auto it = made.find(prefix);
-                    if (it != made.end()) {
-                        parent = it->second;
-                    } else {
-                        const std::string piece = path.substr(start, slash - start);
-                        const bool leaf = slash == path.size();
-                        t.parent.push_back(parent);
-                        t.symbol.push_back(l_bcm(piece));
-                        t.type.push_back(l_bcm(leaf && !row.type.empty() ? std::string(row.type) : piece));
-                        parent = made[prefix] = int(t.size()) - 1;
-                    }
-                    start = slash + 1;
-                }
-            }
-        }
+    static const path_tree tree = [] {
+        path_tree t;
+        for (const tree_row& row : k_bank_tree)
+            t.add(row.path, row.type);
         return t;
     }();
     return tree;
@@ -295,7 +259,7 @@ io96b_device::io96b_device(const io96b_params& params)
     if (p.io96b_tiles)
         facts.tiles.insert(0);
 
-    const bank_tree& tree = l_bank_tree();
+    const path_tree& tree = l_bank_tree();
     for (unsigned n = 0; n < p.banks; ++n) {
         io96b_bank bank;
         bank.name = "io96b_" + std::to_string(n);
@@ -376,7 +340,7 @@ bool check_io96b_device(const io96b_device& d, std::string* why)
         return fail("the die has blocks, instances or routing elements that are none of the banks'");
     if (f.io_banks.size() != banks.size())
         return fail("the device database has I/O banks that are none of the device's");
-    const bank_tree& bt = l_bank_tree();
+    const path_tree& bt = l_bank_tree();
     for (size_t i = 0; i < banks.size(); ++i) {
         const io96b_bank& b = banks[i];
         const block* pb = d.find_block(b.gid);

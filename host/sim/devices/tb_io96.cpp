@@ -93,46 +93,13 @@ constexpr bank_path k_bank_tree[] = {
     {k_intf, "xclkmux_slave0_clk"},
 };
 
-// The bank block tree flattened once: its nodes in creation order, each with its parent (an
-// earlier node, -1 for the bank itself) and its instance symbol, which is also its type. Every
-// bank gets a copy, so a bank's node i is the copy of node i.
-struct bank_tree {
-    std::vector<int> parent;
-    std::vector<ZSYM> symbol;
-    size_t size() const { return symbol.size(); }
-    std::string path(size_t node) const
-    {
-        std::string text = symbol[node].cname();
-        for (int up = parent[node]; up >= 0; up = parent[size_t(up)])
-            text = std::string(symbol[size_t(up)].cname()) + "/" + text;
-        return text;
-    }
-};
-
-const bank_tree& l_bank_tree()
+// The bank block tree flattened once; every node's type is its instance symbol.
+const path_tree& l_bank_tree()
 {
-    static const bank_tree tree = [] {
-        std::vector<std::string> paths;
+    static const path_tree tree = [] {
+        path_tree t;
         for (const bank_path& row : k_bank_tree)
-            expand_braces(std::string(row.base) + "/" + std::string(row.below), paths);
-        bank_tree t;
-        std::unordered_map<std::string, int> made;
-        for (const std::string& path : paths) {
-            int parent = -1;
-            for (size_t start = 0; start <= path.size();) {
-                const size_t slash = std::min(path.find('/', start), path.size());
-                const std::string prefix = path.substr(0, slash);
-                const auto it = made.find(prefix);
-                if (it != made.end()) {
-                    parent = it->second;
-                } else {
-                    t.parent.push_back(parent);
-                    t.symbol.push_back(ZSYM::use(ZSYM_NS_CONFIG_MODEL, path.substr(start, slash - start)));
-                    parent = made[prefix] = int(t.size()) - 1;
-                }
-                start = slash + 1;
-            }
-        }
+            t.add(std::string(row.base) + "/" + std::string(row.below));
         return t;
     }();
     return tree;
@@ -442,7 +409,7 @@ tb_io96_device::tb_io96_device(const tb_io96_params& params)
             inst.left_id = 3 * n + 1;
             inst.right_id = 3 * n + 2;
             facts.io_banks.push_back({.uid = name, .id = inst.bank_id, .left_id = inst.left_id, .right_id = inst.right_id});
-            const bank_tree& tree = l_bank_tree();
+            const path_tree& tree = l_bank_tree();
             std::vector<int> ids(tree.size());
             for (size_t i = 0; i < tree.size(); ++i)
                 ids[i] = m_config_model->get_tree().add_node(tree.parent[i] < 0 ? inst.node : ids[size_t(tree.parent[i])],
@@ -1179,7 +1146,7 @@ bool check_tb_io96_device(const tb_io96_device& d, std::string* why)
             f.io_banks[banks].left_id != inst.left_id || f.io_banks[banks].right_id != inst.right_id)
             return fail(inst.name + ": the device database's I/O bank is not the instance's");
         ++banks;
-        const bank_tree& bank = l_bank_tree();
+        const path_tree& bank = l_bank_tree();
         std::vector<int> ids(bank.size());
         for (size_t n = 0; n < bank.size(); ++n) {
             ids[n] = tree.get_child(bank.parent[n] < 0 ? inst.node : ids[size_t(bank.parent[n])], bank.symbol[n]);
